@@ -1,0 +1,246 @@
+// Runs the program on prepared standard input and compares its standard
+// output byte for byte, its exit status, and its (empty) standard error.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program with `input` as standard input. `shellPrefix` runs first
+// in the same shell (a ulimit, say); `outPath` replaces the captured output.
+Outcome runProgram(const std::string& input, const std::string& shellPrefix = "",
+               const std::string& outPath = "") {
+    char dir[] = "/tmp/transcript-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return {"", "mkdtemp failed", -1};
+    const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out",
+                      err = std::string(dir) + "/err";
+    std::ofstream(in, std::ios::binary) << input;
+    // The timeout turns a hang into a failed status instead of a stuck test.
+    const std::string command = shellPrefix + " timeout 60 '" PROGRAM_PATH "' < " + in + " > " +
+                                (outPath.empty() ? out : outPath) + " 2> " + err;
+    const int raw = std::system(command.c_str());
+    Outcome outcome{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+    std::system(("rm -rf " + std::string(dir)).c_str());
+    return outcome;
+}
+
+const std::string banner =
+    "Directed Graphs - Graph Reversal (Solution) \n"
+    "You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1\n"
+    " How many nodes do you want in your graph(ex: 5)? ";
+const std::string retry = "That's not an integer - please try again: ";
+
+// Everything up to the first prompt, for a graph of n vertices.
+std::string opening(int n) {
+    return banner + "NOTE: All vertex IDs must be from zero to " + std::to_string(n - 1) +
+           " (inclusive)\n" +
+           "Enter pairs of ids, or any negative pair of values when done entering pairs\n";
+}
+
+std::string prompt(int n) {
+    return "\nEnter 2 vertex IDs (an edge pair), each between 0 and " + std::to_string(n - 1) +
+           " (separated by a space, then return): ";
+}
+
+std::string listing(std::initializer_list<const char*> lines) {
+    std::string text = "\nAdjacencies: All Vertices and their respective adj lists:\n";
+    for (const char* line : lines) text += std::string(line) + "\n";
+    return text;
+}
+
+std::string reversal(std::initializer_list<const char*> lines) {
+    return "\n\n\nReady to reverse the graph\n" + listing(lines);
+}
+
+std::string refusal(const std::string& count) {
+    return banner + "The number of nodes must be from 0 to 100000000, not " + count + ". Abort.\n";
+}
+
+const std::string example = R"(Directed Graphs - Graph Reversal (Solution) 
+You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1
+ How many nodes do you want in your graph(ex: 5)? NOTE: All vertex IDs must be from zero to 4 (inclusive)
+Enter pairs of ids, or any negative pair of values when done entering pairs
+
+Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
+Adjacencies: All Vertices and their respective adj lists:
+0-> 1, 
+1-> 
+2-> 
+3-> 
+4-> 
+
+Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
+Adjacencies: All Vertices and their respective adj lists:
+0-> 1, 
+1-> 2, 
+2-> 
+3-> 
+4-> 
+
+Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
+Adjacencies: All Vertices and their respective adj lists:
+0-> 1, 
+1-> 2, 
+2-> 3, 
+3-> 
+4-> 
+
+Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
+Adjacencies: All Vertices and their respective adj lists:
+0-> 1, 
+1-> 2, 
+2-> 3, 
+3-> 4, 
+4-> 
+
+Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
+
+
+Ready to reverse the graph
+
+Adjacencies: All Vertices and their respective adj lists:
+0-> 
+1-> 0, 
+2-> 1, 
+3-> 2, 
+4-> 3, 
+)";
+
+struct Transcript {
+    const char* name;
+    std::string input;
+    std::string output;
+    int status;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Transcript& c, std::ostream* os) { *os << c.name; }
+
+class TranscriptTest : public ::testing::TestWithParam<Transcript> {};
+
+TEST_P(TranscriptTest, WritesExactlyTheExpectedOutput) {
+    const Transcript& t = GetParam();
+    const Outcome run = runProgram(t.input);
+    EXPECT_EQ(run.out, t.output);
+    EXPECT_EQ(run.status, t.status);
+    EXPECT_EQ(run.err, "");
+}
+
+// Two pairs entered and the third prompt written; then the end of their reversal.
+const std::string twoPairs = opening(5) + prompt(5) + listing({"0-> 1, ", "1-> ", "2-> ", "3-> ", "4-> "}) +
+                             prompt(5) + listing({"0-> 1, ", "1-> 2, ", "2-> ", "3-> ", "4-> "}) + prompt(5);
+const std::string twoReversed = reversal({"0-> ", "1-> 0, ", "2-> 1, ", "3-> ", "4-> "});
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, TranscriptTest,
+    ::testing::Values(
+        Transcript{"Example", "5 0 1 1 2 2 3 3 4 -1 -1", example, 0},
+        Transcript{"ExampleTypedLineByLine", "5\n0 1\n1 2\n2 3\n3 4\n-1 -1\n", example, 0},
+        Transcript{"NegativeSecondIdEndsThePairs", "2 0 1 3 -1 1 0\n",
+                   opening(2) + prompt(2) + listing({"0-> 1, ", "1-> "}) + prompt(2) +
+                       reversal({"0-> ", "1-> 0, "}),
+                   0},
+        Transcript{"NegativeFirstIdEndsThePairs", "2 -1 3 1 0\n",
+                   opening(2) + prompt(2) + reversal({"0-> ", "1-> "}), 0},
+        // The letter is met while reading the second id, so a lone -1 did not end the pairs.
+        Transcript{"LoneNegativeIdStillReadsTheSecond", "2 -1\nx\n",
+                   opening(2) + prompt(2) + retry + reversal({"0-> ", "1-> "}), 0},
+        Transcript{"LetterForSecondIdKeepsTheFirstAndDropsTheLine", "3 0 x 2\n1\n-1 -1\n",
+                   opening(3) + prompt(3) + retry + listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) +
+                       reversal({"0-> ", "1-> 0, ", "2-> "}),
+                   0},
+        Transcript{"LetterAfterDigitsEndsTheFirstId", "3 2x 0\n1\n-1 -1\n",
+                   opening(3) + prompt(3) + retry + listing({"0-> ", "1-> ", "2-> 1, "}) + prompt(3) +
+                       reversal({"0-> ", "1-> 2, ", "2-> "}),
+                   0},
+        Transcript{"IdBeyond32BitsIsAskedAgain", "3 0 99999999999 1\n2\n-1 -1\n",
+                   opening(3) + prompt(3) + retry + listing({"0-> 2, ", "1-> ", "2-> "}) + prompt(3) +
+                       reversal({"0-> ", "1-> ", "2-> 0, "}),
+                   0},
+        Transcript{"RejectedPairsListTheUnchangedGraph", "3 3 0 0 1 0 1 -1 -1\n",
+                   opening(3) + prompt(3) + "AddEdge: edge 3, 0is out of bounds 0, 2. Abort.\n" +
+                       listing({"0-> ", "1-> ", "2-> "}) + prompt(3) + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                       prompt(3) +
+                       "addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\n" +
+                       listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) + reversal({"0-> ", "1-> 0, ", "2-> "}),
+                   0},
+        Transcript{"CountOfZeroRejectsEveryPair", "0\n0 0\n-1 -1\n",
+                   opening(0) + prompt(0) + "AddEdge: edge 0, 0is out of bounds 0, -1. Abort.\n" + listing({}) +
+                       prompt(0) + reversal({}),
+                   0},
+        Transcript{"CountThatIsNotANumberIsZero", "abc 4\n0 0\n-1 -1\n",
+                   opening(0) + prompt(0) + retry + "AddEdge: edge 0, 0is out of bounds 0, -1. Abort.\n" +
+                       listing({}) + prompt(0) + reversal({}),
+                   0},
+        Transcript{"EndOfInputEndsThePairs", "5 0 1 1 2\n", twoPairs + twoReversed, 0},
+        Transcript{"EndOfInputRightAfterAnId", "5 0 1 1 2", twoPairs + twoReversed, 0},
+        Transcript{"EndOfInputInTheMiddleOfAPair", "5 0 1 1 2 3", twoPairs + twoReversed, 0},
+        Transcript{"EndOfInputAfterALetterComesAfterTheRetryText", "5 0 1 1 2 3 x\n", twoPairs + retry + twoReversed, 0},
+        Transcript{"EndOfInputInsideAnOversizedId", "5 0 1 1 2 99999999999", twoPairs + twoReversed, 0},
+        Transcript{"EmptyInputReversesAnEmptyGraphOfFive", "",
+                   opening(5) + prompt(5) + reversal({"0-> ", "1-> ", "2-> ", "3-> ", "4-> "}), 0},
+        Transcript{"NegativeCountIsRefused", "-3\n0 1\n", refusal("-3"), 1},
+        Transcript{"CountAboveTheMaximumIsRefused", "100000001\n", refusal("100000001"), 1},
+        Transcript{"LargestCountIsRefused", "2147483647\n", refusal("2147483647"), 1},
+        Transcript{"CountBeyond32BitsIsRefused", "99999999999 0 1\n", refusal("2147483647"), 1},
+        Transcript{"NegativeCountBeyond32BitsIsRefused", "-99999999999\n", refusal("-2147483648"), 1}),
+    [](const ::testing::TestParamInfo<Transcript>& info) { return info.param.name; });
+
+TEST(Program, EndsWithFailureWhenItsOutputCannotBeWritten) {
+    const Outcome run = runProgram("5 0 1 1 2 -1 -1\n", "", "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+}
+
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+// The limits fit the first graph's 800 MB array of heads but not two of them, or not one.
+TEST(Program, EndsWithAMessageWhenAGraphCannotBeCreated) {
+    if (underAddressSanitizer()) GTEST_SKIP() << "the sanitizer's own reservations exceed any such limit";
+    const std::string count = "100000000";
+    const std::string opening = banner + "NOTE: All vertex IDs must be from zero to 99999999 (inclusive)\n";
+
+    Outcome run = runProgram(count + "\n", "ulimit -v 400000;");
+    EXPECT_EQ(run.out, opening + "Not enough memory for a graph of 100000000 nodes. Abort.\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+
+    run = runProgram(count + " -1 -1\n", "ulimit -v 1200000;");
+    EXPECT_EQ(run.out, opening +
+                           "Enter pairs of ids, or any negative pair of values when done entering pairs\n" +
+                           prompt(100000000) + "\n\n\nReady to reverse the graph\n" +
+                           "Not enough memory to reverse a graph of 100000000 nodes. Abort.\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
