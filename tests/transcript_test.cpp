@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -29,7 +28,7 @@ std::string readFile(const std::string& path) {
 // Runs the program with `input` as standard input. `shellPrefix` runs first
 // in the same shell (a ulimit, say); `outPath` replaces the captured output.
 Outcome runProgram(const std::string& input, const std::string& shellPrefix = "",
-               const std::string& outPath = "") {
+                   const std::string& outPath = "") {
     char dir[] = "/tmp/transcript-XXXXXX";
     if (mkdtemp(dir) == nullptr) return {"", "mkdtemp failed", -1};
     const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out",
