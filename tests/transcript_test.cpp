@@ -1,5 +1,6 @@
 // Runs the program on prepared standard input and compares its standard
 // output byte for byte, its exit status, and its (empty) standard error.
+// PROGRAM_WRAPPER in the environment, valgrind say, runs the program under it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,7 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "transcript_rules.h"
+
 namespace {
+
+const char* wrapper() {
+    const char* const w = std::getenv("PROGRAM_WRAPPER");
+    return w != nullptr ? w : "";
+}
 
 struct Outcome {
     std::string out;
@@ -28,26 +36,24 @@ std::string readFile(const std::string& path) {
 // Runs the program with `input` as standard input. `shellPrefix` runs first
 // in the same shell (a ulimit, say); `outPath` replaces the captured output.
 Outcome runProgram(const std::string& input, const std::string& shellPrefix = "",
-                   const std::string& outPath = "") {
+                   const std::string& outPath = "", int timeoutSeconds = 60) {
     char dir[] = "/tmp/transcript-XXXXXX";
     if (mkdtemp(dir) == nullptr) return {"", "mkdtemp failed", -1};
     const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out",
                       err = std::string(dir) + "/err";
     std::ofstream(in, std::ios::binary) << input;
     // The timeout turns a hang into a failed status instead of a stuck test.
-    const std::string command = shellPrefix + " timeout 60 '" PROGRAM_PATH "' < " + in + " > " +
-                                (outPath.empty() ? out : outPath) + " 2> " + err;
+    const std::string command = shellPrefix + " timeout " + std::to_string(timeoutSeconds) + " " + wrapper() +
+                                " '" PROGRAM_PATH "' < " + in + " > " + (outPath.empty() ? out : outPath) +
+                                " 2> " + err;
     const int raw = std::system(command.c_str());
     Outcome outcome{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
     std::system(("rm -rf " + std::string(dir)).c_str());
     return outcome;
 }
 
-const std::string banner =
-    "Directed Graphs - Graph Reversal (Solution) \n"
-    "You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1\n"
-    " How many nodes do you want in your graph(ex: 5)? ";
-const std::string retry = "That's not an integer - please try again: ";
+using transcript::banner;
+using transcript::retry;
 
 // Everything up to the first prompt, for a graph of n vertices.
 std::string opening(int n) {
@@ -62,13 +68,13 @@ std::string prompt(int n) {
 }
 
 std::string listing(std::initializer_list<const char*> lines) {
-    std::string text = "\nAdjacencies: All Vertices and their respective adj lists:\n";
+    std::string text = transcript::header;
     for (const char* line : lines) text += std::string(line) + "\n";
     return text;
 }
 
 std::string reversal(std::initializer_list<const char*> lines) {
-    return "\n\n\nReady to reverse the graph\n" + listing(lines);
+    return transcript::ready + listing(lines);
 }
 
 std::string refusal(const std::string& count) {
@@ -143,6 +149,7 @@ TEST_P(TranscriptTest, WritesExactlyTheExpectedOutput) {
     EXPECT_EQ(run.out, t.output);
     EXPECT_EQ(run.status, t.status);
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(transcript::fault(t.output, t.status), "") << "the rules reject a true transcript";
 }
 
 // Two pairs entered and the third prompt written; then the end of their reversal.
@@ -205,6 +212,61 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"NegativeCountBeyond32BitsIsRefused", "-99999999999\n", refusal("-2147483648"), 1}),
     [](const ::testing::TestParamInfo<Transcript>& info) { return info.param.name; });
 
+// Every cut of this input ends the pairs where it falls. Its numbers have one
+// digit, so no cut turns one number into another, and its count is the one
+// that the program assumes when the count was never read.
+TEST(Program, EndOfInputAfterAnyByteEndsTheDialogueAsTheCutInputSays) {
+    const std::string input = "5\n0 1 1 2\n0 x 3\n4\n2x 4\n3\r\n9 0\t0 1\n4 4\n 3 0 -1 2\n";
+    const Outcome whole = runProgram(input);
+    ASSERT_EQ(transcript::fault(whole.out, whole.status), "");
+    const std::string wholeDialogue = whole.out.substr(0, whole.out.find(transcript::ready));
+    for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+        SCOPED_TRACE("input cut after " + std::to_string(cut) + " bytes");
+        const Outcome run = runProgram(input.substr(0, cut), "", "", 10);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(transcript::fault(run.out, run.status), "");
+        const std::string dialogue = run.out.substr(0, run.out.find(transcript::ready));
+        EXPECT_EQ(wholeDialogue.compare(0, dialogue.size(), dialogue), 0) << run.out;
+    }
+}
+
+// The rules above only prove something if they reject what is broken.
+struct Broken {
+    const char* name;
+    std::string from, to;  // the first `from` in the example becomes `to`
+    int status;
+};
+
+void PrintTo(const Broken& c, std::ostream* os) { *os << c.name; }
+
+class TranscriptRulesTest : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(TranscriptRulesTest, RejectABrokenExample) {
+    const Broken& b = GetParam();
+    std::string out = example;
+    ASSERT_NE(out.find(b.from), std::string::npos);
+    out.replace(out.find(b.from), b.from.size(), b.to);
+    EXPECT_NE(transcript::fault(out, b.status), "");
+}
+
+const std::string firstListing = listing({"0-> 1, ", "1-> ", "2-> ", "3-> ", "4-> "});
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TranscriptRulesTest,
+    ::testing::Values(Broken{"StatusOneAtTheNormalEnd", "4-> 3, \n", "4-> 3, \n", 1},
+                      Broken{"VertexLineMissing", "3-> \n4-> \n", "3-> \n", 0},
+                      Broken{"VerticesOutOfOrder", "2-> \n3-> \n", "3-> \n2-> \n", 0},
+                      Broken{"TrailingBlankMissing", "0-> 1, \n", "0-> 1,\n", 0},
+                      Broken{"IdOutOfRange", "4-> 3, \n", "4-> 5, \n", 0},
+                      Broken{"IdTwiceOnALine", "0-> 1, \n1-> \n", "0-> 1, 1, \n1-> \n", 0},
+                      Broken{"AcceptedPairNotAdded", "1-> 2, \n", "1-> \n", 0},
+                      Broken{"BoundsMessageForAPairInRange", firstListing,
+                             "AddEdge: edge 0, 1is out of bounds 0, 4. Abort.\n" + firstListing, 0},
+                      Broken{"ReversalIsNotTheTranspose", "1-> 0, \n2-> 1, \n", "1-> 1, \n2-> 0, \n", 0},
+                      Broken{"ReversedListingCutShort", "3-> 2, \n4-> 3, \n", "3-> 2, \n", 0}),
+    [](const ::testing::TestParamInfo<Broken>& info) { return info.param.name; });
+
 TEST(Program, EndsWithFailureWhenItsOutputCannotBeWritten) {
     const Outcome run = runProgram("5 0 1 1 2 -1 -1\n", "", "/dev/full");
     EXPECT_EQ(run.status, 1);
@@ -224,7 +286,8 @@ bool underAddressSanitizer() {
 
 // The limits fit the first graph's 800 MB array of heads but not two of them, or not one.
 TEST(Program, EndsWithAMessageWhenAGraphCannotBeCreated) {
-    if (underAddressSanitizer()) GTEST_SKIP() << "the sanitizer's own reservations exceed any such limit";
+    if (underAddressSanitizer() || *wrapper() != '\0')
+        GTEST_SKIP() << "the sanitizer's or the wrapper's own reservations exceed any such limit";
     const std::string count = "100000000";
     const std::string opening = banner + "NOTE: All vertex IDs must be from zero to 99999999 (inclusive)\n";
 

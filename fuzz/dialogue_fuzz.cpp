@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the program's dialogue as its standard input and
+// checks the transcript that it writes against the rules every transcript
+// keeps. A crash, a sanitizer report or a run that does not end is caught by
+// the fuzzer itself.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "transcript_rules.h"
+
+// The program's own main, renamed when it is built into this target.
+int dialogueMain();
+
+namespace {
+
+// Every pair lists every vertex: larger graphs only make each run slower,
+// and the transcript tests cover the largest counts.
+const int maxFuzzedVertexCount = 64;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::istringstream countReader(input);
+    int count = 0;
+    if (countReader >> count && count > maxFuzzedVertexCount) return -1;  // not kept in the corpus
+
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::streambuf* const standardIn = std::cin.rdbuf(in.rdbuf());
+    std::streambuf* const standardOut = std::cout.rdbuf(out.rdbuf());
+    std::cin.clear();
+    std::cout.clear();
+    const int status = dialogueMain();
+    std::cin.rdbuf(standardIn);
+    std::cout.rdbuf(standardOut);
+
+    const std::string fault = transcript::fault(out.str(), status);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "broken transcript (%s), status %d:\n%s\n", fault.c_str(), status, out.str().c_str());
+        std::abort();
+    }
+    return 0;
+}

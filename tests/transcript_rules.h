@@ -1,0 +1,170 @@
+// The rules that every transcript of the program keeps, whatever its input:
+// the oracle for inputs whose exact transcript nobody wrote down. It follows
+// the transcript from the banner to the end and replays every listing, so it
+// knows which pairs were accepted and which messages were due.
+#ifndef TRANSCRIPT_RULES_H
+#define TRANSCRIPT_RULES_H
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace transcript {
+
+const long long maxVertexCount = 100000000;
+
+const std::string banner =
+    "Directed Graphs - Graph Reversal (Solution) \n"
+    "You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1\n"
+    " How many nodes do you want in your graph(ex: 5)? ";
+const std::string retry = "That's not an integer - please try again: ";
+const std::string header = "\nAdjacencies: All Vertices and their respective adj lists:\n";
+const std::string ready = "\n\n\nReady to reverse the graph\n";
+
+// One list of ids per vertex, as a listing shows them.
+using Lists = std::vector<std::vector<long long>>;
+
+// Consumes the text from the front, piece by piece.
+class Reader {
+    const std::string& text;
+    std::size_t at = 0;
+
+public:
+    explicit Reader(const std::string& t) : text(t) {}
+
+    bool atEnd() const { return at == text.size(); }
+
+    bool take(const std::string& literal) {
+        if (text.compare(at, literal.size(), literal) != 0) return false;
+        at += literal.size();
+        return true;
+    }
+
+    // A decimal number as the program writes one: an optional minus sign and
+    // digits with no leading zero.
+    bool takeNumber(long long& value) {
+        std::size_t end = at + (at < text.size() && text[at] == '-' ? 1 : 0);
+        const std::size_t digits = end;
+        while (end < text.size() && end - digits < 12 && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end == digits) return false;
+        value = std::stoll(text.substr(at, end - at));
+        if (std::to_string(value) != text.substr(at, end - at)) return false;
+        at = end;
+        return true;
+    }
+};
+
+// A header and one line per vertex in ascending order, each id in range and
+// at most once per line.
+inline bool readListing(Reader& r, long long n, Lists& lists) {
+    if (!r.take(header)) return false;
+    lists.assign(static_cast<std::size_t>(n), {});
+    for (long long v = 0; v < n; ++v) {
+        if (!r.take(std::to_string(v) + "-> ")) return false;
+        std::vector<long long>& list = lists[static_cast<std::size_t>(v)];
+        long long id = 0;
+        while (r.takeNumber(id)) {
+            if (id < 0 || id >= n || std::count(list.begin(), list.end(), id) != 0) return false;
+            list.push_back(id);
+            if (!r.take(", ")) return false;
+        }
+        if (!r.take("\n")) return false;
+    }
+    return true;
+}
+
+// Reads a rejection message, if one stands here, and checks that the state
+// before the pair called for it.
+inline bool readRejection(Reader& r, const Lists& lists, bool& rejected, std::string& fault) {
+    const long long n = static_cast<long long>(lists.size());
+    long long va = 0, vb = 0, last = 0, again = 0;
+    rejected = true;
+    if (r.take("AddEdge: edge ")) {
+        if (!r.takeNumber(va) || !r.take(", ") || !r.takeNumber(vb) || !r.take("is out of bounds 0, ") ||
+            !r.takeNumber(last) || !r.take(". Abort.\n"))
+            fault = "malformed bounds message";
+        else if (last != n - 1 || (va >= 0 && va < n && vb >= 0 && vb < n))
+            fault = "bounds message for a pair in range";
+        return fault.empty();
+    }
+    if (r.take("addAdj(): duplicate adjacency ")) {
+        if (!r.takeNumber(vb) || !r.take(" already exists for ") || !r.takeNumber(va) ||
+            !r.take(". Ignorning add for ") || !r.takeNumber(again) || !r.take("\n") || again != vb)
+            fault = "malformed duplicate message";
+        else if (va < 0 || va >= n || std::count(lists[static_cast<std::size_t>(va)].begin(), lists[static_cast<std::size_t>(va)].end(), vb) == 0)
+            fault = "duplicate message for an adjacency that is not there";
+        return fault.empty();
+    }
+    rejected = false;
+    return true;
+}
+
+// How many ids `after` holds beyond `before`, or -1 when it does not simply
+// extend every list of `before` at its tail.
+inline long long appended(const Lists& before, const Lists& after) {
+    long long added = 0;
+    for (std::size_t v = 0; v < before.size(); ++v) {
+        if (after[v].size() < before[v].size() ||
+            !std::equal(before[v].begin(), before[v].end(), after[v].begin()))
+            return -1;
+        added += static_cast<long long>(after[v].size() - before[v].size());
+    }
+    return added;
+}
+
+// Every list of the result holds the vertices that point to it, ascending.
+inline Lists transpose(const Lists& lists) {
+    Lists result(lists.size());
+    for (std::size_t v = 0; v < lists.size(); ++v)
+        for (const long long id : lists[v]) result[static_cast<std::size_t>(id)].push_back(static_cast<long long>(v));
+    return result;
+}
+
+// Returns "" when `out`, the program's standard output, and `status`, its exit
+// status, keep every rule; otherwise the first rule that is broken.
+inline std::string fault(const std::string& out, int status) {
+    Reader r(out);
+    if (!r.take(banner)) return "no banner";
+
+    long long n = 0;
+    if (r.take("The number of nodes must be from 0 to " + std::to_string(maxVertexCount) + ", not ")) {
+        if (!r.takeNumber(n) || !r.take(". Abort.\n") || !r.atEnd()) return "malformed refusal";
+        if (n >= 0 && n <= maxVertexCount) return "refusal of a count in range";
+        return status == 1 ? "" : "refusal without status 1";
+    }
+    if (!r.take("NOTE: All vertex IDs must be from zero to ") || !r.takeNumber(n) || !r.take(" (inclusive)\n"))
+        return "no note";
+    ++n;
+    if (n < 0 || n > maxVertexCount) return "count out of range accepted";
+    if (!r.take("Enter pairs of ids, or any negative pair of values when done entering pairs\n"))
+        return "no invitation";
+
+    const std::string prompt = "\nEnter 2 vertex IDs (an edge pair), each between 0 and " + std::to_string(n - 1) +
+                               " (separated by a space, then return): ";
+    Lists lists(static_cast<std::size_t>(n));
+    for (;;) {
+        if (!r.take(prompt)) return "no prompt";
+        while (r.take(retry)) {
+        }
+        if (r.take(ready)) break;
+        bool rejected = false;
+        std::string why;
+        if (!readRejection(r, lists, rejected, why)) return why;
+        Lists next;
+        if (!readListing(r, n, next)) return "malformed listing";
+        const long long added = appended(lists, next);
+        if (added != (rejected ? 0 : 1)) return rejected ? "rejected pair changed the lists" : "pair not added once";
+        lists = next;
+    }
+
+    Lists reversed;
+    if (!readListing(r, n, reversed)) return "malformed reversed listing";
+    if (!r.atEnd()) return "text after the reversed listing";
+    if (reversed != transpose(lists)) return "reversed listing is not the transpose of the last one";
+    return status == 0 ? "" : "normal end without status 0";
+}
+
+}  // namespace transcript
+
+#endif
