@@ -4,7 +4,6 @@
 // the fuzzer itself.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -24,7 +23,7 @@ const int maxFuzzedVertexCount = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string input(data, data + size);
     std::istringstream countReader(input);
     int count = 0;
     if (countReader >> count && count > maxFuzzedVertexCount) return -1;  // not kept in the corpus
@@ -41,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string fault = transcript::fault(out.str(), status);
     if (!fault.empty()) {
-        std::fprintf(stderr, "broken transcript (%s), status %d:\n%s\n", fault.c_str(), status, out.str().c_str());
+        std::cerr << "broken transcript (" << fault << "), status " << status << ":\n"
+                  << out.str() << std::endl;
         std::abort();
     }
     return 0;

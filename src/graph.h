@@ -30,12 +30,11 @@ public:
     // A graph of N vertices and no edges. Should the array of heads not be
     // created (N below 0, or no memory for it), the graph has 0 vertices and
     // isAllocated() is false.
-    Graph(int N, bool _isDirected) {
-        // Tested first because g++ throws on a negative size even with nothrow.
-        adj = N < 0 ? nullptr : new (std::nothrow) Node*[N]();
-        p_vertexCount = adj != nullptr ? N : 0;
-        isDirected = _isDirected;
-    }
+    // N is tested first because g++ throws on a negative size even with nothrow.
+    Graph(int N, bool _isDirected)
+        : adj(N < 0 ? nullptr : new (std::nothrow) Node*[N]()),
+          p_vertexCount(adj != nullptr ? N : 0),
+          isDirected(_isDirected) {}
 
     // A graph of N vertices with the E pairs (edges[0], edges[1]),
     // (edges[2], edges[3]), ... added in order by addEdge.

@@ -44,7 +44,8 @@ int main() {
                   << ". Abort." << std::endl;
         return 1;
     }
-    std::cout << "NOTE: All vertex IDs must be from zero to " << N - 1 << " (inclusive)" << std::endl;
+    std::cout << "NOTE: All vertex IDs must be from zero to " << N - 1 << " (inclusive)"
+              << std::endl;
 
     const bool isDirected = true;
     Graph g(N, isDirected);
@@ -68,7 +69,8 @@ int main() {
     std::cout << "\n\n\nReady to reverse the graph" << std::endl;
     Graph* const myReverseGraph = g.reverse();
     if (!myReverseGraph->isAllocated()) {
-        std::cout << "Not enough memory to reverse a graph of " << N << " nodes. Abort." << std::endl;
+        std::cout << "Not enough memory to reverse a graph of " << N << " nodes. Abort."
+                  << std::endl;
         delete myReverseGraph;
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,7 +17,8 @@ using Edges = std::vector<std::pair<int, int>>;
 Lists listsOf(const Graph& g) {
     Lists lists(g.vertexCount());
     for (int v = 0; v < g.vertexCount(); ++v)
-        for (const Node* n = g.getAdjVertices(v); n != nullptr; n = n->next) lists[v].push_back(n->id);
+        for (const Node* n = g.getAdjVertices(v); n != nullptr; n = n->next)
+            lists[v].push_back(n->id);
     return lists;
 }
 
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"AdjacencyTargetNegative", 5, &Graph::addAdj, 0, -2,
                   "addAdj: edge 0, -2 is out of bounds 0, 4. Abort.\n", 0},
         Rejection{"DuplicateAdjacency", 5, &Graph::addAdj, 0, 1,
-                  "addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\n", 0}),
+                  "addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\n",
+                  0}),
     [](const ::testing::TestParamInfo<Rejection>& info) { return info.param.name; });
 
 TEST_F(GraphTest, UndirectedEdgeIsStoredBothWaysAndSelfLoopOnce) {
@@ -120,7 +123,8 @@ TEST_F(GraphTest, UndirectedEdgeIsStoredBothWaysAndSelfLoopOnce) {
     g.addEdge(0, 1);
     EXPECT_EQ(output(), "");
     g.addEdge(3, 3);
-    EXPECT_EQ(output(), "addAdj(): duplicate adjacency 3 already exists for 3. Ignorning add for 3\n");
+    EXPECT_EQ(output(),
+              "addAdj(): duplicate adjacency 3 already exists for 3. Ignorning add for 3\n");
     EXPECT_EQ(listsOf(g), (Lists{{1}, {0}, {}, {3}}));
     EXPECT_EQ(g.edgeCount(), 2);
 }
@@ -154,11 +158,12 @@ TEST_P(ReversalTest, PointsEveryEdgeTheOtherWayAndLeavesTheSourceAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Graph, ReversalTest,
-    ::testing::Values(Reversal{"NoVertices", 0, {}, {}},
-                      Reversal{"TargetsComeInAscendingOrder", 4, {{3, 1}, {0, 1}}, {{}, {0, 3}, {}, {}}},
-                      Reversal{"OneSourceTwoTargets", 3, {{0, 2}, {0, 1}}, {{}, {0}, {0}}},
-                      Reversal{"SelfLoopStays", 3, {{2, 2}}, {{}, {}, {2}}},
-                      Reversal{"Chain", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}, {{}, {0}, {1}, {2}, {3}}}),
+    ::testing::Values(
+        Reversal{"NoVertices", 0, {}, {}},
+        Reversal{"TargetsComeInAscendingOrder", 4, {{3, 1}, {0, 1}}, {{}, {0, 3}, {}, {}}},
+        Reversal{"OneSourceTwoTargets", 3, {{0, 2}, {0, 1}}, {{}, {0}, {0}}},
+        Reversal{"SelfLoopStays", 3, {{2, 2}}, {{}, {}, {2}}},
+        Reversal{"Chain", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}, {{}, {0}, {1}, {2}, {3}}}),
     [](const ::testing::TestParamInfo<Reversal>& info) { return info.param.name; });
 
 TEST_F(GraphTest, ReversingTwiceGivesTheSourceWithSortedLists) {
@@ -222,21 +227,22 @@ TEST_F(GraphTest, AssignmentReplacesTheOldListsAndSurvivesSelfAssignment) {
 }
 
 TEST_F(GraphTest, EdgeArrayConstructorAddsThePairsInOrderThroughAddEdge) {
-    const int edges[] = {1, 2, 0, 1, 9, 0, 1, 2};
-    const Graph g(3, 4, edges, true);
+    const std::array<int, 8> edges = {1, 2, 0, 1, 9, 0, 1, 2};
+    const Graph g(3, 4, edges.data(), true);
     EXPECT_EQ(output(),
               "AddEdge: edge 9, 0is out of bounds 0, 2. Abort.\n"
               "addAdj(): duplicate adjacency 2 already exists for 1. Ignorning add for 2\n");
     EXPECT_EQ(listsOf(g), (Lists{{1}, {2}, {}}));
     EXPECT_EQ(g.edgeCount(), 3);
 
-    const Graph undirected(3, 1, edges, false);
+    const Graph undirected(3, 1, edges.data(), false);
     EXPECT_EQ(listsOf(undirected), (Lists{{}, {2}, {1}}));
 }
 
 TEST_F(GraphTest, EdgeArrayConstructorWithoutPairsAddsNone) {
-    const int edges[] = {0, 1};
-    for (const Graph& g : {Graph(2, 0, edges, true), Graph(2, -3, edges, true), Graph(2, 1, nullptr, true)}) {
+    const std::array<int, 2> edges = {0, 1};
+    for (const Graph& g : {Graph(2, 0, edges.data(), true), Graph(2, -3, edges.data(), true),
+                           Graph(2, 1, nullptr, true)}) {
         EXPECT_EQ(listsOf(g), (Lists{{}, {}}));
         EXPECT_EQ(g.edgeCount(), 0);
     }

@@ -2,7 +2,8 @@
 # Builds and runs every test: with the default compiler and warnings as errors
 # (the transcripts also under valgrind), then with clang++ under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the dialogue
-# for a minute (FUZZ_SECONDS to change that).
+# for a minute (FUZZ_SECONDS to change that) and checks style and static
+# analysis.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -17,3 +18,5 @@ cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 bash fuzz/run.sh "${FUZZ_SECONDS:-60}"
+
+bash tests/lint.sh

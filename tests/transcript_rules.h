@@ -46,7 +46,8 @@ public:
     bool takeNumber(long long& value) {
         std::size_t end = at + (at < text.size() && text[at] == '-' ? 1 : 0);
         const std::size_t digits = end;
-        while (end < text.size() && end - digits < 12 && text[end] >= '0' && text[end] <= '9') ++end;
+        while (end < text.size() && end - digits < 12 && text[end] >= '0' && text[end] <= '9')
+            ++end;
         if (end == digits) return false;
         value = std::stoll(text.substr(at, end - at));
         if (std::to_string(value) != text.substr(at, end - at)) return false;
@@ -74,32 +75,6 @@ inline bool readListing(Reader& r, long long n, Lists& lists) {
     return true;
 }
 
-// Reads a rejection message, if one stands here, and checks that the state
-// before the pair called for it.
-inline bool readRejection(Reader& r, const Lists& lists, bool& rejected, std::string& fault) {
-    const long long n = static_cast<long long>(lists.size());
-    long long va = 0, vb = 0, last = 0, again = 0;
-    rejected = true;
-    if (r.take("AddEdge: edge ")) {
-        if (!r.takeNumber(va) || !r.take(", ") || !r.takeNumber(vb) || !r.take("is out of bounds 0, ") ||
-            !r.takeNumber(last) || !r.take(". Abort.\n"))
-            fault = "malformed bounds message";
-        else if (last != n - 1 || (va >= 0 && va < n && vb >= 0 && vb < n))
-            fault = "bounds message for a pair in range";
-        return fault.empty();
-    }
-    if (r.take("addAdj(): duplicate adjacency ")) {
-        if (!r.takeNumber(vb) || !r.take(" already exists for ") || !r.takeNumber(va) ||
-            !r.take(". Ignorning add for ") || !r.takeNumber(again) || !r.take("\n") || again != vb)
-            fault = "malformed duplicate message";
-        else if (va < 0 || va >= n || std::count(lists[static_cast<std::size_t>(va)].begin(), lists[static_cast<std::size_t>(va)].end(), vb) == 0)
-            fault = "duplicate message for an adjacency that is not there";
-        return fault.empty();
-    }
-    rejected = false;
-    return true;
-}
-
 // How many ids `after` holds beyond `before`, or -1 when it does not simply
 // extend every list of `before` at its tail.
 inline long long appended(const Lists& before, const Lists& after) {
@@ -117,51 +92,105 @@ inline long long appended(const Lists& before, const Lists& after) {
 inline Lists transpose(const Lists& lists) {
     Lists result(lists.size());
     for (std::size_t v = 0; v < lists.size(); ++v)
-        for (const long long id : lists[v]) result[static_cast<std::size_t>(id)].push_back(static_cast<long long>(v));
+        for (const long long id : lists[v])
+            result[static_cast<std::size_t>(id)].push_back(static_cast<long long>(v));
     return result;
+}
+
+// Reads a rejection message, if one stands here, and checks that the lists
+// before the pair called for it. Returns "" or what is wrong with it.
+inline std::string readRejection(Reader& r, const Lists& lists, bool& rejected) {
+    const long long n = static_cast<long long>(lists.size());
+    long long va = 0;
+    long long vb = 0;
+    long long number = 0;
+    rejected = true;
+    if (r.take("AddEdge: edge ")) {
+        if (!r.takeNumber(va) || !r.take(", ") || !r.takeNumber(vb) ||
+            !r.take("is out of bounds 0, ") || !r.takeNumber(number) || !r.take(". Abort.\n"))
+            return "malformed bounds message";
+        const bool inRange = va >= 0 && va < n && vb >= 0 && vb < n;
+        return number == n - 1 && !inRange ? "" : "bounds message for a pair in range";
+    }
+    if (r.take("addAdj(): duplicate adjacency ")) {
+        if (!r.takeNumber(vb) || !r.take(" already exists for ") || !r.takeNumber(va) ||
+            !r.take(". Ignorning add for ") || !r.takeNumber(number) || !r.take("\n") ||
+            number != vb || va < 0 || va >= n)
+            return "malformed duplicate message";
+        const std::vector<long long>& list = lists[static_cast<std::size_t>(va)];
+        return std::count(list.begin(), list.end(), vb) != 0
+                   ? ""
+                   : "duplicate message for an adjacency that is not there";
+    }
+    rejected = false;
+    return "";
+}
+
+// Reads everything up to the first prompt: the banner, then the note and
+// the invitation for a count n, or a refusal of the count.
+inline std::string readOpening(Reader& r, long long& n, bool& refused) {
+    if (!r.take(banner)) return "no banner";
+    refused = r.take("The number of nodes must be from 0 to " + std::to_string(maxVertexCount) +
+                     ", not ");
+    if (refused) {
+        if (!r.takeNumber(n) || !r.take(". Abort.\n")) return "malformed refusal";
+        return n < 0 || n > maxVertexCount ? "" : "refusal of a count in range";
+    }
+    if (!r.take("NOTE: All vertex IDs must be from zero to ") || !r.takeNumber(n) ||
+        !r.take(" (inclusive)\n"))
+        return "no note";
+    ++n;
+    if (n < 0 || n > maxVertexCount) return "count out of range accepted";
+    if (!r.take("Enter pairs of ids, or any negative pair of values when done entering pairs\n"))
+        return "no invitation";
+    return "";
+}
+
+// Follows the pairs up to the announcement of the reversal, replaying each
+// listing into `lists`: a rejected pair leaves them as they were, any other
+// adds exactly one adjacency.
+inline std::string readPairs(Reader& r, Lists& lists) {
+    const long long n = static_cast<long long>(lists.size());
+    const std::string prompt = "\nEnter 2 vertex IDs (an edge pair), each between 0 and " +
+                               std::to_string(n - 1) + " (separated by a space, then return): ";
+    for (;;) {
+        if (!r.take(prompt)) return "no prompt";
+        while (r.take(retry)) {
+        }
+        if (r.take(ready)) return "";
+        bool rejected = false;
+        std::string why = readRejection(r, lists, rejected);
+        if (!why.empty()) return why;
+        Lists next;
+        if (!readListing(r, n, next)) return "malformed listing";
+        if (appended(lists, next) != (rejected ? 0 : 1))
+            return rejected ? "rejected pair changed the lists" : "pair not added once";
+        lists = next;
+    }
 }
 
 // Returns "" when `out`, the program's standard output, and `status`, its exit
 // status, keep every rule; otherwise the first rule that is broken.
 inline std::string fault(const std::string& out, int status) {
     Reader r(out);
-    if (!r.take(banner)) return "no banner";
-
     long long n = 0;
-    if (r.take("The number of nodes must be from 0 to " + std::to_string(maxVertexCount) + ", not ")) {
-        if (!r.takeNumber(n) || !r.take(". Abort.\n") || !r.atEnd()) return "malformed refusal";
-        if (n >= 0 && n <= maxVertexCount) return "refusal of a count in range";
+    bool refused = false;
+    std::string why = readOpening(r, n, refused);
+    if (!why.empty()) return why;
+    if (refused) {
+        if (!r.atEnd()) return "text after the refusal";
         return status == 1 ? "" : "refusal without status 1";
     }
-    if (!r.take("NOTE: All vertex IDs must be from zero to ") || !r.takeNumber(n) || !r.take(" (inclusive)\n"))
-        return "no note";
-    ++n;
-    if (n < 0 || n > maxVertexCount) return "count out of range accepted";
-    if (!r.take("Enter pairs of ids, or any negative pair of values when done entering pairs\n"))
-        return "no invitation";
 
-    const std::string prompt = "\nEnter 2 vertex IDs (an edge pair), each between 0 and " + std::to_string(n - 1) +
-                               " (separated by a space, then return): ";
     Lists lists(static_cast<std::size_t>(n));
-    for (;;) {
-        if (!r.take(prompt)) return "no prompt";
-        while (r.take(retry)) {
-        }
-        if (r.take(ready)) break;
-        bool rejected = false;
-        std::string why;
-        if (!readRejection(r, lists, rejected, why)) return why;
-        Lists next;
-        if (!readListing(r, n, next)) return "malformed listing";
-        const long long added = appended(lists, next);
-        if (added != (rejected ? 0 : 1)) return rejected ? "rejected pair changed the lists" : "pair not added once";
-        lists = next;
-    }
+    why = readPairs(r, lists);
+    if (!why.empty()) return why;
 
     Lists reversed;
     if (!readListing(r, n, reversed)) return "malformed reversed listing";
     if (!r.atEnd()) return "text after the reversed listing";
-    if (reversed != transpose(lists)) return "reversed listing is not the transpose of the last one";
+    if (reversed != transpose(lists))
+        return "reversed listing is not the transpose of the last one";
     return status == 0 ? "" : "normal end without status 0";
 }
 

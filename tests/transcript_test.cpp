@@ -37,18 +37,19 @@ std::string readFile(const std::string& path) {
 // in the same shell (a ulimit, say); `outPath` replaces the captured output.
 Outcome runProgram(const std::string& input, const std::string& shellPrefix = "",
                    const std::string& outPath = "", int timeoutSeconds = 60) {
-    char dir[] = "/tmp/transcript-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return {"", "mkdtemp failed", -1};
-    const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out",
-                      err = std::string(dir) + "/err";
+    std::string dir = "/tmp/transcript-XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return {"", "mkdtemp failed", -1};
+    const std::string in = dir + "/in";
+    const std::string out = dir + "/out";
+    const std::string err = dir + "/err";
     std::ofstream(in, std::ios::binary) << input;
     // The timeout turns a hang into a failed status instead of a stuck test.
-    const std::string command = shellPrefix + " timeout " + std::to_string(timeoutSeconds) + " " + wrapper() +
-                                " '" PROGRAM_PATH "' < " + in + " > " + (outPath.empty() ? out : outPath) +
-                                " 2> " + err;
+    const std::string command = shellPrefix + " timeout " + std::to_string(timeoutSeconds) + " " +
+                                wrapper() + " '" PROGRAM_PATH "' < " + in + " > " +
+                                (outPath.empty() ? out : outPath) + " 2> " + err;
     const int raw = std::system(command.c_str());
     Outcome outcome{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-    std::system(("rm -rf " + std::string(dir)).c_str());
+    std::system(("rm -rf " + dir).c_str());
     return outcome;
 }
 
@@ -153,8 +154,9 @@ TEST_P(TranscriptTest, WritesExactlyTheExpectedOutput) {
 }
 
 // Two pairs entered and the third prompt written; then the end of their reversal.
-const std::string twoPairs = opening(5) + prompt(5) + listing({"0-> 1, ", "1-> ", "2-> ", "3-> ", "4-> "}) +
-                             prompt(5) + listing({"0-> 1, ", "1-> 2, ", "2-> ", "3-> ", "4-> "}) + prompt(5);
+const std::string twoPairs = opening(5) + prompt(5) +
+                             listing({"0-> 1, ", "1-> ", "2-> ", "3-> ", "4-> "}) + prompt(5) +
+                             listing({"0-> 1, ", "1-> 2, ", "2-> ", "3-> ", "4-> "}) + prompt(5);
 const std::string twoReversed = reversal({"0-> ", "1-> 0, ", "2-> 1, ", "3-> ", "4-> "});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,44 +174,50 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"LoneNegativeIdStillReadsTheSecond", "2 -1\nx\n",
                    opening(2) + prompt(2) + retry + reversal({"0-> ", "1-> "}), 0},
         Transcript{"LetterForSecondIdKeepsTheFirstAndDropsTheLine", "3 0 x 2\n1\n-1 -1\n",
-                   opening(3) + prompt(3) + retry + listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) +
-                       reversal({"0-> ", "1-> 0, ", "2-> "}),
+                   opening(3) + prompt(3) + retry + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                       prompt(3) + reversal({"0-> ", "1-> 0, ", "2-> "}),
                    0},
         Transcript{"LetterAfterDigitsEndsTheFirstId", "3 2x 0\n1\n-1 -1\n",
-                   opening(3) + prompt(3) + retry + listing({"0-> ", "1-> ", "2-> 1, "}) + prompt(3) +
-                       reversal({"0-> ", "1-> 2, ", "2-> "}),
+                   opening(3) + prompt(3) + retry + listing({"0-> ", "1-> ", "2-> 1, "}) +
+                       prompt(3) + reversal({"0-> ", "1-> 2, ", "2-> "}),
                    0},
         Transcript{"IdBeyond32BitsIsAskedAgain", "3 0 99999999999 1\n2\n-1 -1\n",
-                   opening(3) + prompt(3) + retry + listing({"0-> 2, ", "1-> ", "2-> "}) + prompt(3) +
-                       reversal({"0-> ", "1-> ", "2-> 0, "}),
+                   opening(3) + prompt(3) + retry + listing({"0-> 2, ", "1-> ", "2-> "}) +
+                       prompt(3) + reversal({"0-> ", "1-> ", "2-> 0, "}),
                    0},
-        Transcript{"RejectedPairsListTheUnchangedGraph", "3 3 0 0 1 0 1 -1 -1\n",
-                   opening(3) + prompt(3) + "AddEdge: edge 3, 0is out of bounds 0, 2. Abort.\n" +
-                       listing({"0-> ", "1-> ", "2-> "}) + prompt(3) + listing({"0-> 1, ", "1-> ", "2-> "}) +
-                       prompt(3) +
-                       "addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\n" +
-                       listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) + reversal({"0-> ", "1-> 0, ", "2-> "}),
-                   0},
+        Transcript{
+            "RejectedPairsListTheUnchangedGraph", "3 3 0 0 1 0 1 -1 -1\n",
+            opening(3) + prompt(3) + "AddEdge: edge 3, 0is out of bounds 0, 2. Abort.\n" +
+                listing({"0-> ", "1-> ", "2-> "}) + prompt(3) +
+                listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) +
+                "addAdj(): duplicate adjacency 1 already exists for 0. Ignorning add for 1\n" +
+                listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) +
+                reversal({"0-> ", "1-> 0, ", "2-> "}),
+            0},
         Transcript{"CountOfZeroRejectsEveryPair", "0\n0 0\n-1 -1\n",
-                   opening(0) + prompt(0) + "AddEdge: edge 0, 0is out of bounds 0, -1. Abort.\n" + listing({}) +
-                       prompt(0) + reversal({}),
+                   opening(0) + prompt(0) + "AddEdge: edge 0, 0is out of bounds 0, -1. Abort.\n" +
+                       listing({}) + prompt(0) + reversal({}),
                    0},
         Transcript{"CountThatIsNotANumberIsZero", "abc 4\n0 0\n-1 -1\n",
-                   opening(0) + prompt(0) + retry + "AddEdge: edge 0, 0is out of bounds 0, -1. Abort.\n" +
-                       listing({}) + prompt(0) + reversal({}),
+                   opening(0) + prompt(0) + retry +
+                       "AddEdge: edge 0, 0is out of bounds 0, -1. Abort.\n" + listing({}) +
+                       prompt(0) + reversal({}),
                    0},
         Transcript{"EndOfInputEndsThePairs", "5 0 1 1 2\n", twoPairs + twoReversed, 0},
         Transcript{"EndOfInputRightAfterAnId", "5 0 1 1 2", twoPairs + twoReversed, 0},
         Transcript{"EndOfInputInTheMiddleOfAPair", "5 0 1 1 2 3", twoPairs + twoReversed, 0},
-        Transcript{"EndOfInputAfterALetterComesAfterTheRetryText", "5 0 1 1 2 3 x\n", twoPairs + retry + twoReversed, 0},
-        Transcript{"EndOfInputInsideAnOversizedId", "5 0 1 1 2 99999999999", twoPairs + twoReversed, 0},
+        Transcript{"EndOfInputAfterALetterComesAfterTheRetryText", "5 0 1 1 2 3 x\n",
+                   twoPairs + retry + twoReversed, 0},
+        Transcript{"EndOfInputInsideAnOversizedId", "5 0 1 1 2 99999999999", twoPairs + twoReversed,
+                   0},
         Transcript{"EmptyInputReversesAnEmptyGraphOfFive", "",
                    opening(5) + prompt(5) + reversal({"0-> ", "1-> ", "2-> ", "3-> ", "4-> "}), 0},
         Transcript{"NegativeCountIsRefused", "-3\n0 1\n", refusal("-3"), 1},
         Transcript{"CountAboveTheMaximumIsRefused", "100000001\n", refusal("100000001"), 1},
         Transcript{"LargestCountIsRefused", "2147483647\n", refusal("2147483647"), 1},
         Transcript{"CountBeyond32BitsIsRefused", "99999999999 0 1\n", refusal("2147483647"), 1},
-        Transcript{"NegativeCountBeyond32BitsIsRefused", "-99999999999\n", refusal("-2147483648"), 1}),
+        Transcript{"NegativeCountBeyond32BitsIsRefused", "-99999999999\n", refusal("-2147483648"),
+                   1}),
     [](const ::testing::TestParamInfo<Transcript>& info) { return info.param.name; });
 
 // Every cut of this input ends the pairs where it falls. Its numbers have one
@@ -263,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"AcceptedPairNotAdded", "1-> 2, \n", "1-> \n", 0},
                       Broken{"BoundsMessageForAPairInRange", firstListing,
                              "AddEdge: edge 0, 1is out of bounds 0, 4. Abort.\n" + firstListing, 0},
-                      Broken{"ReversalIsNotTheTranspose", "1-> 0, \n2-> 1, \n", "1-> 1, \n2-> 0, \n", 0},
+                      Broken{"ReversalIsNotTheTranspose", "1-> 0, \n2-> 1, \n",
+                             "1-> 1, \n2-> 0, \n", 0},
                       Broken{"ReversedListingCutShort", "3-> 2, \n4-> 3, \n", "3-> 2, \n", 0}),
     [](const ::testing::TestParamInfo<Broken>& info) { return info.param.name; });
 
@@ -289,18 +298,21 @@ TEST(Program, EndsWithAMessageWhenAGraphCannotBeCreated) {
     if (underAddressSanitizer() || *wrapper() != '\0')
         GTEST_SKIP() << "the sanitizer's or the wrapper's own reservations exceed any such limit";
     const std::string count = "100000000";
-    const std::string opening = banner + "NOTE: All vertex IDs must be from zero to 99999999 (inclusive)\n";
+    const std::string countAccepted =
+        banner + "NOTE: All vertex IDs must be from zero to 99999999 (inclusive)\n";
 
     Outcome run = runProgram(count + "\n", "ulimit -v 400000;");
-    EXPECT_EQ(run.out, opening + "Not enough memory for a graph of 100000000 nodes. Abort.\n");
+    EXPECT_EQ(run.out,
+              countAccepted + "Not enough memory for a graph of 100000000 nodes. Abort.\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
 
     run = runProgram(count + " -1 -1\n", "ulimit -v 1200000;");
-    EXPECT_EQ(run.out, opening +
-                           "Enter pairs of ids, or any negative pair of values when done entering pairs\n" +
-                           prompt(100000000) + "\n\n\nReady to reverse the graph\n" +
-                           "Not enough memory to reverse a graph of 100000000 nodes. Abort.\n");
+    EXPECT_EQ(run.out,
+              countAccepted +
+                  "Enter pairs of ids, or any negative pair of values when done entering pairs\n" +
+                  prompt(100000000) + transcript::ready +
+                  "Not enough memory to reverse a graph of 100000000 nodes. Abort.\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
 }

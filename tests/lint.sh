@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Style and static analysis with the configurations checked in at the root:
+# clang-format, clang-tidy and cppcheck over every source file of the tree.
+# Any finding fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t sources < <(find src tests fuzz bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$')
+
+clang-format --dry-run -Werror "${sources[@]}"
+
+# Only the compile commands are needed, for every target the tree has.
+cmake -S . -B build-lint -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+    -DGRAPH_FUZZ=ON >/dev/null
+printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p build-lint --quiet
+
+cppcheck --enable=warning,style,performance,portability --std=c++17 --language=c++ \
+    --library=googletest --library=posix --error-exitcode=1 --quiet -I src -I tests "${sources[@]}"
+echo "lint: clean"
