@@ -5,8 +5,11 @@
 #ifndef GRAPH_H
 #define GRAPH_H
 
+#include <array>
+#include <charconv>
 #include <iostream>
 #include <new>
+#include <string>
 #include <utility>
 
 // One entry of an adjacency list.
@@ -25,6 +28,13 @@ class Graph {
     bool isDirected = false;  // when false, every edge is stored both ways
 
     bool inBounds(int v) const { return v >= 0 && v < vertexCount(); }
+
+    // Appends id in decimal, as the stream would write it.
+    static void appendId(std::string& line, int id) {
+        std::array<char, 11> digits{};  // "-2147483648" is the longest
+        char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr;
+        line.append(digits.data(), end);
+    }
 
 public:
     // A graph of N vertices and no edges. Should the array of heads not be
@@ -128,13 +138,20 @@ public:
     }
 
     // Writes a header, then one line per vertex: its id, "-> ", and each
-    // entry of its list followed by ", ".
+    // entry of its list followed by ", ". A line is composed first and then
+    // written whole: one insertion per line instead of one per number.
     void printAdj() const {
         std::cout << "\nAdjacencies: All Vertices and their respective adj lists:" << std::endl;
+        std::string line;
         for (int v = 0; v < vertexCount(); ++v) {
-            std::cout << v << "-> ";
-            for (const Node* n = adj[v]; n != nullptr; n = n->next) std::cout << n->id << ", ";
-            std::cout << std::endl;
+            line.clear();
+            appendId(line, v);
+            line += "-> ";
+            for (const Node* n = adj[v]; n != nullptr; n = n->next) {
+                appendId(line, n->id);
+                line += ", ";
+            }
+            std::cout << line << std::endl;
         }
     }
 

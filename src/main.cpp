@@ -31,6 +31,11 @@ int getIntegerInput() {
 }
 
 int main() {
+    // Unsynchronised with C's stdio, which the program does not use, std::cout
+    // keeps its own buffer, which each std::endl writes out in one call.
+    // std::cin stays tied to it, so a prompt is written before every read.
+    std::ios::sync_with_stdio(false);
+
     std::cout << "Directed Graphs - Graph Reversal (Solution) \n";
     std::cout << "You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1" << std::endl;
 
