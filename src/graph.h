@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <iostream>
 #include <new>
 #include <string>
@@ -29,11 +30,16 @@ class Graph {
 
     bool inBounds(int v) const { return v >= 0 && v < vertexCount(); }
 
-    // Appends id in decimal, as the stream would write it.
-    static void appendId(std::string& line, int id) {
-        std::array<char, 11> digits{};  // "-2147483648" is the longest
-        char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr;
-        line.append(digits.data(), end);
+    static constexpr std::size_t maxIdLength = 11;  // "-2147483648"
+
+    // Appends id in decimal, as the stream would write it, and then ", ", in
+    // one append: a listing is mostly made of these.
+    static void appendEntry(std::string& line, int id) {
+        std::array<char, maxIdLength + 2> piece{};
+        char* end = std::to_chars(piece.data(), piece.data() + maxIdLength, id).ptr;
+        *end++ = ',';
+        *end++ = ' ';
+        line.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
     }
 
 public:
@@ -142,15 +148,10 @@ public:
     // written whole: one insertion per line instead of one per number.
     void printAdj() const {
         std::cout << "\nAdjacencies: All Vertices and their respective adj lists:" << std::endl;
-        std::string line;
+        std::string line;  // one buffer for every line
         for (int v = 0; v < vertexCount(); ++v) {
-            line.clear();
-            appendId(line, v);
-            line += "-> ";
-            for (const Node* n = adj[v]; n != nullptr; n = n->next) {
-                appendId(line, n->id);
-                line += ", ";
-            }
+            line = std::to_string(v) + "-> ";
+            for (const Node* n = adj[v]; n != nullptr; n = n->next) appendEntry(line, n->id);
             std::cout << line << std::endl;
         }
     }

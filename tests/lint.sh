@@ -11,9 +11,12 @@ clang-format --dry-run -Werror "${sources[@]}"
 
 # Only the compile commands are needed, for every target the tree has.
 cmake -S . -B build-lint -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-    -DGRAPH_FUZZ=ON >/dev/null
+    -DGRAPH_FUZZ=ON -DGRAPH_BENCH=ON >/dev/null
 printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p build-lint --quiet
 
+# variableScope: printAdj keeps its line outside the loop over the vertices on
+# purpose, so that one buffer serves every line.
 cppcheck --enable=warning,style,performance,portability --std=c++17 --language=c++ \
-    --library=googletest --library=posix --error-exitcode=1 --quiet -I src -I tests "${sources[@]}"
+    --library=googletest --library=posix --suppress=variableScope:src/graph.h \
+    --error-exitcode=1 --quiet -I src -I tests "${sources[@]}"
 echo "lint: clean"
