@@ -43,9 +43,9 @@ void fill(Graph& g, int sources, int listLength) {
 // Arguments: adjacencies in all, and the length of each list. Each addEdge
 // walks its list to the tail, so its cost grows with the list.
 void BM_AddEdge(benchmark::State& state) {
-    const int adjacencies = static_cast<int>(state.range(0));
     const int listLength = static_cast<int>(state.range(1));
-    const int sources = adjacencies / listLength;
+    const int sources = static_cast<int>(state.range(0)) / listLength;
+    const int adjacencies = sources * listLength;
     const int vertices = std::max(sources, listLength);
     {
         // The heap that the nodes take, beyond the empty graph's.
