@@ -60,6 +60,17 @@ TEST_F(GraphTest, ListsEveryVertexInOrderWithEntriesInInsertionOrder) {
     EXPECT_EQ(g.edgeCount(), 4);
 }
 
+// Ids of every length in digits, in the lines that hold them and around them.
+TEST_F(GraphTest, ListsIdsOfManyDigits) {
+    const Graph g = directedWith(100001, {{100000, 99999}, {100000, 0}, {100000, 100000}, {9, 10}});
+    const std::string text = listing(g);
+    const std::string head = header + "0-> \n1-> \n2-> \n";
+    const std::string tail = "\n99999-> \n100000-> 99999, 0, 100000, \n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("\n9-> 10, \n10-> \n11-> \n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
 TEST_F(GraphTest, GraphOfNoVerticesListsTheHeaderAlone) {
     const Graph g(0, true);
     EXPECT_EQ(listing(g), header);
