@@ -239,7 +239,7 @@ TEST(Program, EndOfInputAfterAnyByteEndsTheDialogueAsTheCutInputSays) {
     }
 }
 
-// The rules above only prove something if they reject what is broken.
+// The transcript rules only prove something if they reject what is broken.
 struct Broken {
     const char* name;
     std::string from, to;  // the first `from` in the example becomes `to`
