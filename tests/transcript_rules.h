@@ -21,6 +21,14 @@ const std::string banner =
 const std::string retry = "That's not an integer - please try again: ";
 const std::string header = "\nAdjacencies: All Vertices and their respective adj lists:\n";
 const std::string ready = "\n\n\nReady to reverse the graph\n";
+const std::string invitation =
+    "Enter pairs of ids, or any negative pair of values when done entering pairs\n";
+
+// The question before every pair, for a graph of n vertices.
+inline std::string prompt(long long n) {
+    return "\nEnter 2 vertex IDs (an edge pair), each between 0 and " + std::to_string(n - 1) +
+           " (separated by a space, then return): ";
+}
 
 // One list of ids per vertex, as a listing shows them.
 using Lists = std::vector<std::vector<long long>>;
@@ -141,8 +149,7 @@ inline std::string readOpening(Reader& r, long long& n, bool& refused) {
         return "no note";
     ++n;
     if (n < 0 || n > maxVertexCount) return "count out of range accepted";
-    if (!r.take("Enter pairs of ids, or any negative pair of values when done entering pairs\n"))
-        return "no invitation";
+    if (!r.take(invitation)) return "no invitation";
     return "";
 }
 
@@ -151,10 +158,9 @@ inline std::string readOpening(Reader& r, long long& n, bool& refused) {
 // adds exactly one adjacency.
 inline std::string readPairs(Reader& r, Lists& lists) {
     const long long n = static_cast<long long>(lists.size());
-    const std::string prompt = "\nEnter 2 vertex IDs (an edge pair), each between 0 and " +
-                               std::to_string(n - 1) + " (separated by a space, then return): ";
+    const std::string question = prompt(n);
     for (;;) {
-        if (!r.take(prompt)) return "no prompt";
+        if (!r.take(question)) return "no prompt";
         while (r.take(retry)) {
         }
         if (r.take(ready)) return "";

@@ -54,18 +54,14 @@ Outcome runProgram(const std::string& input, const std::string& shellPrefix = ""
 }
 
 using transcript::banner;
+using transcript::invitation;
+using transcript::prompt;
 using transcript::retry;
 
 // Everything up to the first prompt, for a graph of n vertices.
 std::string opening(int n) {
     return banner + "NOTE: All vertex IDs must be from zero to " + std::to_string(n - 1) +
-           " (inclusive)\n" +
-           "Enter pairs of ids, or any negative pair of values when done entering pairs\n";
-}
-
-std::string prompt(int n) {
-    return "\nEnter 2 vertex IDs (an edge pair), each between 0 and " + std::to_string(n - 1) +
-           " (separated by a space, then return): ";
+           " (inclusive)\n" + invitation;
 }
 
 std::string listing(std::initializer_list<const char*> lines) {
@@ -308,11 +304,8 @@ TEST(Program, EndsWithAMessageWhenAGraphCannotBeCreated) {
     EXPECT_EQ(run.err, "");
 
     run = runProgram(count + " -1 -1\n", "ulimit -v 1200000;");
-    EXPECT_EQ(run.out,
-              countAccepted +
-                  "Enter pairs of ids, or any negative pair of values when done entering pairs\n" +
-                  prompt(100000000) + transcript::ready +
-                  "Not enough memory to reverse a graph of 100000000 nodes. Abort.\n");
+    EXPECT_EQ(run.out, countAccepted + invitation + prompt(100000000) + transcript::ready +
+                           "Not enough memory to reverse a graph of 100000000 nodes. Abort.\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
 }
