@@ -1,0 +1,3 @@
+#ifndef PICTURE_DRAWING_H
+#define PICTURE_DRAWING_H
+#endif
