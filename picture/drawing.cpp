@@ -1,1 +1,265 @@
 #include "drawing.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace picture {
+
+namespace {
+
+// The engines by size: dot draws the clearest small graphs but takes minutes
+// on large ones; neato is slower than sfdp but places medium ones better.
+const int dotVertices = 30;
+const int dotEdges = 60;
+const int neatoVertices = 150;
+const int neatoEdges = 600;
+
+const double sideGap = 72;       // points between the two sides of a picture
+const double titleRise = 40;     // points from the top of a side up to its title
+const double minSideWidth = 96;  // points, so that a narrow graph's titles stay apart
+
+// A cgraph graph, closed with this object. cgraph takes its strings as char*
+// but copies them, so each call hands it a copy of its own.
+class Cgraph {
+    Agraph_t* graph;
+
+public:
+    explicit Cgraph(std::string name) : graph(agopen(name.data(), Agdirected, nullptr)) {}
+    ~Cgraph() { agclose(graph); }
+    Cgraph(const Cgraph&) = delete;
+    Cgraph& operator=(const Cgraph&) = delete;
+
+    Agraph_t* get() const { return graph; }
+
+    Agnode_t* node(std::string name) const { return agnode(graph, name.data(), 1); }
+
+    Agedge_t* edge(Agnode_t* tail, Agnode_t* head) const {
+        return agedge(graph, tail, head, nullptr, 1);
+    }
+
+    // The default of an attribute for every object of a kind (AGRAPH, AGNODE, AGEDGE).
+    void declare(int kind, std::string name, std::string value) const {
+        agattr(graph, kind, name.data(), value.data());
+    }
+
+    static void set(void* object, std::string name, std::string value) {
+        std::string none;
+        agsafeset(object, name.data(), value.data(), none.data());
+    }
+
+    static std::string get(void* object, std::string name) {
+        const char* const value = agget(object, name.data());
+        return value != nullptr ? value : "";
+    }
+};
+
+// Laid out, and free of its layout with this object.
+class LaidOut {
+    const Graphviz& graphviz;
+    Agraph_t* graph;
+
+public:
+    LaidOut(const Graphviz& gv, const Cgraph& g, const char* engine)
+        : graphviz(gv), graph(gvLayout(gv.get(), g.get(), engine) == 0 ? g.get() : nullptr) {}
+    ~LaidOut() {
+        if (graph != nullptr) gvFreeLayout(graphviz.get(), graph);
+    }
+    LaidOut(const LaidOut&) = delete;
+    LaidOut& operator=(const LaidOut&) = delete;
+
+    bool ok() const { return graph != nullptr; }
+};
+
+bool isSmall(int vertices, int edges, int maxVertices, int maxEdges) {
+    return vertices <= maxVertices && edges <= maxEdges;
+}
+
+int addedCount(const Dialogue& dialogue) {
+    int count = 0;
+    for (const Pair& pair : dialogue.pairs) count += pair.outcome == Pair::Outcome::added ? 1 : 0;
+    return count;
+}
+
+// The look shared by the layout and every drawing, so that the space the
+// layout leaves around a vertex fits the vertex drawn there.
+void declareLook(const Cgraph& g) {
+    g.declare(AGNODE, "shape", "circle");
+    g.declare(AGNODE, "fixedsize", "true");
+    g.declare(AGNODE, "width", "0.4");
+    g.declare(AGNODE, "fontname", "Helvetica");
+    g.declare(AGNODE, "fontsize", "12");
+    g.declare(AGEDGE, "arrowsize", "0.7");
+}
+
+std::string point(double x, double y) {
+    std::ostringstream text;
+    text << x << ',' << y << '!';
+    return text.str();
+}
+
+// Reads "x,y" or "llx,lly,urx,ury" as Graphviz writes them.
+std::vector<double> numbers(const std::string& text) {
+    std::vector<double> values;
+    std::istringstream in(text);
+    double value = 0;
+    while (in >> value) {
+        values.push_back(value);
+        in.ignore(1);  // the comma
+    }
+    return values;
+}
+
+// Adds one side of a drawing: every vertex at its place, shifted right by
+// `dx`, and the edge of every added pair, reversed on the after side. Where
+// one graph holds both sides, `named` tells their vertices apart; alone, a
+// vertex is named by its id, which is what a drawing shows on hovering.
+void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Side side, double dx,
+             bool named) {
+    const std::string prefix = side == Side::before ? "b-" : "a-";
+    std::vector<Agnode_t*> nodes;
+    nodes.reserve(static_cast<std::size_t>(dialogue.vertexCount));
+    for (int v = 0; v < dialogue.vertexCount; ++v) {
+        const auto at = static_cast<std::size_t>(v);
+        const std::string id = std::to_string(v);
+        Agnode_t* const n = g.node(named ? prefix + id : id);
+        Cgraph::set(n, "label", id);
+        Cgraph::set(n, "id", prefix + "v" + id);
+        Cgraph::set(n, "pos", point(layout.x[at] + dx, layout.y[at]));
+        nodes.push_back(n);
+    }
+    for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
+        const Pair& pair = dialogue.pairs[k];
+        if (pair.outcome != Pair::Outcome::added) continue;
+        Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
+        Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
+        Agedge_t* const e = side == Side::before ? g.edge(from, to) : g.edge(to, from);
+        Cgraph::set(e, "id", prefix + "e" + std::to_string(k));
+    }
+}
+
+void addTitle(const Cgraph& g, const std::string& name, const std::string& title, double x,
+              double y) {
+    Agnode_t* const n = g.node(name);
+    Cgraph::set(n, "shape", "plaintext");
+    Cgraph::set(n, "fixedsize", "false");
+    Cgraph::set(n, "fontsize", "16");
+    Cgraph::set(n, "label", title);
+    Cgraph::set(n, "id", name);
+    Cgraph::set(n, "pos", point(x, y));
+}
+
+// The attributes of a drawing at the layout's places: "nop" keeps the
+// vertices where they are and only routes the edges.
+void declareDrawing(const Cgraph& g, const Layout& layout) {
+    declareLook(g);
+    g.declare(AGRAPH, "splines",
+              "false");  // straight: routing around vertices is slow, and unsafe in nop
+    g.declare(AGRAPH, "outputorder", "edgesfirst");  // vertices over edges
+    g.declare(AGRAPH, "pad", "0.25");
+    Cgraph::set(g.get(), "id", agnameof(g.get()));
+}
+
+}  // namespace
+
+bool Graphviz::renders(const std::string& format) const {
+    int count = 0;
+    char** const devices = gvPluginList(context, "device", &count, nullptr);
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        found = found || format == devices[i];
+        std::free(devices[i]);
+    }
+    std::free(devices);
+    return found;
+}
+
+Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
+    const int edges = addedCount(dialogue);
+    Layout layout;
+    layout.engine = isSmall(dialogue.vertexCount, edges, dotVertices, dotEdges)       ? "dot"
+                    : isSmall(dialogue.vertexCount, edges, neatoVertices, neatoEdges) ? "neato"
+                                                                                      : "sfdp";
+    const Cgraph g("layout");
+    declareLook(g);
+    if (layout.engine != "dot") g.declare(AGRAPH, "overlap", "false");
+    std::vector<Agnode_t*> nodes;
+    for (int v = 0; v < dialogue.vertexCount; ++v) nodes.push_back(g.node(std::to_string(v)));
+    for (const Pair& pair : dialogue.pairs)
+        if (pair.outcome == Pair::Outcome::added)
+            g.edge(nodes[static_cast<std::size_t>(pair.from)],
+                   nodes[static_cast<std::size_t>(pair.to)]);
+
+    const LaidOut laidOut(graphviz, g, layout.engine.c_str());
+    // Rendering to DOT attaches the positions to the graph as attributes.
+    char* text = nullptr;
+    unsigned int length = 0;
+    if (!laidOut.ok() || gvRenderData(graphviz.get(), g.get(), "dot", &text, &length) != 0)
+        return layout;
+    gvFreeRenderData(text);
+
+    const std::vector<double> box = numbers(Cgraph::get(g.get(), "bb"));
+    const double left = box.size() == 4 ? box[0] : 0;
+    const double bottom = box.size() == 4 ? box[1] : 0;
+    layout.width = box.size() == 4 ? box[2] - left : 0;
+    layout.height = box.size() == 4 ? box[3] - bottom : 0;
+    for (Agnode_t* const n : nodes) {
+        const std::vector<double> at = numbers(Cgraph::get(n, "pos"));
+        layout.x.push_back(at.size() == 2 ? at[0] - left : 0);
+        layout.y.push_back(at.size() == 2 ? at[1] - bottom : 0);
+    }
+    return layout;
+}
+
+bool writeDot(std::FILE* out, const Dialogue& dialogue) {
+    std::vector<Side> sides{Side::before};
+    if (dialogue.reversed) sides.push_back(Side::after);
+    for (const Side side : sides) {
+        const Cgraph g(side == Side::before ? "before" : "after");
+        std::vector<Agnode_t*> nodes;
+        for (int v = 0; v < dialogue.vertexCount; ++v) nodes.push_back(g.node(std::to_string(v)));
+        for (const Pair& pair : dialogue.pairs) {
+            if (pair.outcome != Pair::Outcome::added) continue;
+            Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
+            Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
+            side == Side::before ? g.edge(from, to) : g.edge(to, from);
+        }
+        if (agwrite(g.get(), out) != 0) return false;
+    }
+    return true;
+}
+
+bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& format,
+                  const Dialogue& dialogue, const Layout& layout) {
+    const Cgraph g("reversal");
+    declareDrawing(g, layout);
+    const double titleY = layout.height + titleRise;
+    addSide(g, dialogue, layout, Side::before, 0, true);
+    addTitle(g, "before-title", "Before", layout.width / 2, titleY);
+    if (dialogue.reversed) {
+        const double dx = std::max(layout.width, minSideWidth) + sideGap;
+        addSide(g, dialogue, layout, Side::after, dx, true);
+        addTitle(g, "after-title", "After", dx + layout.width / 2, titleY);
+    }
+    const LaidOut laidOut(graphviz, g, "nop");
+    return laidOut.ok() && gvRender(graphviz.get(), g.get(), format.c_str(), out) == 0;
+}
+
+std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
+                       Side side) {
+    const Cgraph g(side == Side::before ? "before" : "after");
+    declareDrawing(g, layout);
+    addSide(g, dialogue, layout, side, 0, false);
+    const LaidOut laidOut(graphviz, g, "nop");
+    char* text = nullptr;
+    unsigned int length = 0;
+    if (!laidOut.ok() || gvRenderData(graphviz.get(), g.get(), "svg", &text, &length) != 0)
+        return "";
+    std::string svg(text, length);
+    gvFreeRenderData(text);
+    // The page holds the element itself, without the XML prolog before it.
+    const std::size_t start = svg.find("<svg");
+    return start == std::string::npos ? "" : svg.substr(start);
+}
+
+}  // namespace picture

@@ -1,3 +1,66 @@
+// Drawing a dialogue with Graphviz. The vertices are laid out once, from the
+// graph as it stands before its reversal, and every drawing puts each vertex
+// at that same place: the eye then sees only the arrows change.
 #ifndef PICTURE_DRAWING_H
 #define PICTURE_DRAWING_H
+
+#include <graphviz/gvc.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "transcript.h"
+
+namespace picture {
+
+// Graphviz's context, with its layout engines and renderers, loaded once.
+class Graphviz {
+    GVC_t* context;
+
+public:
+    Graphviz() : context(gvContext()) {}
+    ~Graphviz() { gvFreeContext(context); }
+    Graphviz(const Graphviz&) = delete;
+    Graphviz& operator=(const Graphviz&) = delete;
+
+    GVC_t* get() const { return context; }
+
+    // Whether an installed renderer writes `format` (png and pdf come from
+    // optional plugins).
+    bool renders(const std::string& format) const;
+};
+
+// Where every vertex stands, in points, with the origin at the lower left.
+struct Layout {
+    std::string engine;  // the Graphviz engine that placed the vertices
+    std::vector<double> x, y;
+    double width = 0, height = 0;
+};
+
+// Places the vertices of the graph after the dialogue's last pair. Small
+// graphs get dot, whose drawings are the clearest; larger ones a force-directed
+// engine, which stays fast where dot would take minutes.
+Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue);
+
+// The graph before the reversal as `digraph before` and, when the dialogue
+// reaches the reversal, the reversed one as `digraph after`; every vertex is
+// a node named by its id. Returns false when the output fails.
+bool writeDot(std::FILE* out, const Dialogue& dialogue);
+
+// One picture in `format` (svg, png, pdf): the graph before and after its
+// reversal side by side, each under its title. Returns false when Graphviz
+// cannot render it.
+bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& format,
+                  const Dialogue& dialogue, const Layout& layout);
+
+// One side for the step-through page, as Graphviz's <svg> element alone: every
+// vertex, and the edge of every added pair k as the group "b-e<k>" (before)
+// or its reversal as "a-e<k>" (after).
+enum class Side { before, after };
+std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
+                       Side side);
+
+}  // namespace picture
+
 #endif

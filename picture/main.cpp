@@ -1,1 +1,207 @@
-int main() { return 0; }
+// graph-picture: draws what graph-reversal wrote. It reads a transcript, from
+// a file or standard input, and writes DOT, a picture of the graph before and
+// after its reversal, or a page that steps through the whole dialogue.
+// Diagnostics go to standard error, one line each, as a filter's do.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "drawing.h"
+#include "page.h"
+#include "transcript.h"
+
+namespace {
+
+const char* const usage =
+    "usage: graph-picture [-f dot|svg|html|png|pdf] [-o FILE] [TRANSCRIPT]\n"
+    "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
+    "The format comes from -f, else from the extension of FILE, else svg.\n";
+
+const char* const formats[] = {"dot", "svg", "html", "png", "pdf"};
+
+// Pictures are for reading: above these, only DOT is written.
+const int maxPictureVertices = 2000;
+const int maxPictureEdges = 20000;
+
+struct Options {
+    std::string format;
+    std::string output;  // empty: standard output
+    std::string input;   // empty: standard input
+    bool help = false;
+};
+
+bool isFormat(const std::string& name) {
+    for (const char* const format : formats)
+        if (name == format) return true;
+    return false;
+}
+
+// The format named by the extension of `path`: "" when it has none, and the
+// extension itself when it names no format.
+std::string extensionOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    const std::string extension = path.substr(dot + 1);
+    if (extension == "gv") return "dot";
+    if (extension == "htm") return "html";
+    return extension;
+}
+
+// Reads the command line into `options`; on a usage error, says why in `problem`.
+bool parse(int argc, char** argv, Options& options, std::string& problem) {
+    bool inputGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "-f" || arg == "-o") {
+            if (i + 1 == argc) {
+                problem = "option " + arg + " needs a value";
+                return false;
+            }
+            (arg == "-f" ? options.format : options.output) = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            problem = "unknown option " + arg;
+            return false;
+        } else if (inputGiven) {
+            problem = "one transcript at most";
+            return false;
+        } else {
+            options.input = arg == "-" ? "" : arg;
+            inputGiven = true;
+        }
+    }
+    if (options.format.empty()) {
+        const std::string extension = extensionOf(options.output);
+        options.format = extension.empty() ? "svg" : extension;
+        if (!isFormat(options.format)) {
+            problem = "no format is named ." + extension + "; give one with -f";
+            return false;
+        }
+    }
+    if (!isFormat(options.format)) {
+        problem = "unknown format " + options.format;
+        return false;
+    }
+    return true;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "graph-picture: " << message << std::endl;
+    return 1;
+}
+
+// Graphviz's own messages, kept to one line each.
+int graphvizError(char* message) {
+    std::string line = message;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    std::cerr << "graph-picture: Graphviz: " << line << std::endl;
+    return 0;
+}
+
+int addedCount(const picture::Dialogue& dialogue) {
+    int count = 0;
+    for (const picture::Pair& pair : dialogue.pairs)
+        count += pair.outcome == picture::Pair::Outcome::added ? 1 : 0;
+    return count;
+}
+
+// Writes the drawing of `dialogue` in `format` to `out`.
+bool draw(std::FILE* out, const std::string& format, const picture::Dialogue& dialogue) {
+    if (format == "dot") return picture::writeDot(out, dialogue);
+    const picture::Graphviz graphviz;
+    const picture::Layout layout = picture::layOut(graphviz, dialogue);
+    if (format != "html") return picture::writePicture(graphviz, out, format, dialogue, layout);
+    const std::string before =
+        picture::svgElement(graphviz, dialogue, layout, picture::Side::before);
+    const std::string after =
+        dialogue.reversed ? picture::svgElement(graphviz, dialogue, layout, picture::Side::after)
+                          : "";
+    if (before.empty() || (dialogue.reversed && after.empty())) return false;
+    std::ostringstream page;
+    picture::writePage(page, dialogue, before, after);
+    const std::string text = page.str();
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+// Writes the drawing to `path` whole or not at all: into a file beside it,
+// renamed over it only once complete, so that a failure leaves any file that
+// was there as it was.
+int drawInto(const std::string& path, const std::string& format,
+             const picture::Dialogue& dialogue) {
+    const std::size_t slash = path.rfind('/');
+    std::string aside = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "." +
+                        path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    const int fd = mkstemp(aside.data());
+    if (fd < 0) return fail("cannot write " + path + ": " + std::strerror(errno));
+    // mkstemp makes the file private; give it the mode any new file gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    std::FILE* const out = fdopen(fd, "wb");
+    const bool drawn = out != nullptr && draw(out, format, dialogue);
+    const int savedErrno = errno;
+    const bool closed = out != nullptr ? std::fclose(out) == 0 : close(fd) == 0;
+    if (drawn && closed && std::rename(aside.c_str(), path.c_str()) == 0) return 0;
+    const int cause = drawn && closed ? errno : savedErrno;
+    std::remove(aside.c_str());
+    return fail("cannot write " + path +
+                (cause != 0 ? std::string(": ") + std::strerror(cause) : ""));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    Options options;
+    std::string problem;
+    if (!parse(argc, argv, options, problem)) {
+        std::cerr << "graph-picture: " << problem << '\n' << usage;
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usage;
+        return 0;
+    }
+
+    const std::string name = options.input.empty() ? "standard input" : options.input;
+    std::ifstream file;
+    if (!options.input.empty()) {
+        file.open(options.input, std::ios::binary);
+        if (!file) return fail("cannot read " + name + ": " + std::strerror(errno));
+    }
+    picture::Dialogue dialogue;
+    const picture::Reading reading =
+        picture::readTranscript(options.input.empty() ? std::cin : file, dialogue);
+    if (!reading.ok)
+        return fail(name + ":" + std::to_string(reading.line) +
+                    ": not a transcript of graph-reversal: expected " + reading.problem);
+    if (!reading.note.empty())
+        std::cerr << "graph-picture: " << name << ": " << reading.note << std::endl;
+
+    if (options.format != "dot" &&
+        (dialogue.vertexCount > maxPictureVertices || addedCount(dialogue) > maxPictureEdges))
+        return fail("a " + options.format + " shows at most " + std::to_string(maxPictureVertices) +
+                    " vertices and " + std::to_string(maxPictureEdges) +
+                    " edges; this graph is larger: use -f dot");
+
+    agseterr(AGERR);  // Graphviz's warnings are about its layout, not the user's input
+    agseterrf(graphvizError);
+    if (options.format != "dot" && options.format != "html") {
+        const picture::Graphviz graphviz;
+        if (!graphviz.renders(options.format))
+            return fail("this installation of Graphviz cannot render " + options.format);
+    }
+    if (!options.output.empty()) return drawInto(options.output, options.format, dialogue);
+    if (!draw(stdout, options.format, dialogue) || std::fflush(stdout) != 0)
+        return fail("cannot write standard output");
+    return 0;
+}
