@@ -92,6 +92,14 @@ void declareLook(const Cgraph& g) {
     g.declare(AGEDGE, "arrowsize", "0.7");
 }
 
+// "b-v3", "a-e12": which side, what kind of object, and which.
+std::string idOf(const std::string& prefix, char kind, std::size_t index) {
+    std::string id = prefix;
+    id += kind;
+    id += std::to_string(index);
+    return id;
+}
+
 std::string point(double x, double y) {
     std::ostringstream text;
     text << x << ',' << y << '!';
@@ -110,32 +118,43 @@ std::vector<double> numbers(const std::string& text) {
     return values;
 }
 
-// Adds one side of a drawing: every vertex at its place, shifted right by
-// `dx`, and the edge of every added pair, reversed on the after side. Where
-// one graph holds both sides, `named` tells their vertices apart; alone, a
-// vertex is named by its id, which is what a drawing shows on hovering.
-void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Side side, double dx,
-             bool named) {
-    const std::string prefix = side == Side::before ? "b-" : "a-";
+// The vertices 0 to count - 1 as nodes of g, indexed by id, each named by
+// `prefix` and its id.
+std::vector<Agnode_t*> addVertices(const Cgraph& g, int count, const std::string& prefix) {
     std::vector<Agnode_t*> nodes;
-    nodes.reserve(static_cast<std::size_t>(dialogue.vertexCount));
-    for (int v = 0; v < dialogue.vertexCount; ++v) {
-        const auto at = static_cast<std::size_t>(v);
-        const std::string id = std::to_string(v);
-        Agnode_t* const n = g.node(named ? prefix + id : id);
-        Cgraph::set(n, "label", id);
-        Cgraph::set(n, "id", prefix + "v" + id);
-        Cgraph::set(n, "pos", point(layout.x[at] + dx, layout.y[at]));
-        nodes.push_back(n);
-    }
+    nodes.reserve(static_cast<std::size_t>(count));
+    for (int v = 0; v < count; ++v) nodes.push_back(g.node(prefix + std::to_string(v)));
+    return nodes;
+}
+
+// The edge of every added pair between `nodes`, reversed on the after side.
+// With an `idPrefix`, the edge of pair k gets the id idPrefix + "e" + k.
+void addEdges(const Cgraph& g, const Dialogue& dialogue, const std::vector<Agnode_t*>& nodes,
+              Side side, const std::string& idPrefix = "") {
     for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
         const Pair& pair = dialogue.pairs[k];
         if (pair.outcome != Pair::Outcome::added) continue;
         Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
         Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
         Agedge_t* const e = side == Side::before ? g.edge(from, to) : g.edge(to, from);
-        Cgraph::set(e, "id", prefix + "e" + std::to_string(k));
+        if (!idPrefix.empty()) Cgraph::set(e, "id", idOf(idPrefix, 'e', k));
     }
+}
+
+// Adds one side of a drawing: every vertex at its place, shifted right by
+// `dx`, and its edges. Where one graph holds both sides, `named` tells their
+// vertices apart; alone, a vertex is named by its id, which is what a drawing
+// shows on hovering.
+void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Side side, double dx,
+             bool named) {
+    const std::string prefix = side == Side::before ? "b-" : "a-";
+    const std::vector<Agnode_t*> nodes = addVertices(g, dialogue.vertexCount, named ? prefix : "");
+    for (std::size_t v = 0; v < nodes.size(); ++v) {
+        Cgraph::set(nodes[v], "label", std::to_string(v));
+        Cgraph::set(nodes[v], "id", idOf(prefix, 'v', v));
+        Cgraph::set(nodes[v], "pos", point(layout.x[v] + dx, layout.y[v]));
+    }
+    addEdges(g, dialogue, nodes, side, prefix);
 }
 
 void addTitle(const Cgraph& g, const std::string& name, const std::string& title, double x,
@@ -150,11 +169,12 @@ void addTitle(const Cgraph& g, const std::string& name, const std::string& title
 }
 
 // The attributes of a drawing at the layout's places: "nop" keeps the
-// vertices where they are and only routes the edges.
-void declareDrawing(const Cgraph& g, const Layout& layout) {
+// vertices where they are and only routes the edges. Straight edges, as
+// routing them around the vertices takes seconds on a few dozen edges, and
+// this Graphviz's router has crashed on some.
+void declareDrawing(const Cgraph& g) {
     declareLook(g);
-    g.declare(AGRAPH, "splines",
-              "false");  // straight: routing around vertices is slow, and unsafe in nop
+    g.declare(AGRAPH, "splines", "false");
     g.declare(AGRAPH, "outputorder", "edgesfirst");  // vertices over edges
     g.declare(AGRAPH, "pad", "0.25");
     Cgraph::set(g.get(), "id", agnameof(g.get()));
@@ -183,12 +203,8 @@ Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
     const Cgraph g("layout");
     declareLook(g);
     if (layout.engine != "dot") g.declare(AGRAPH, "overlap", "false");
-    std::vector<Agnode_t*> nodes;
-    for (int v = 0; v < dialogue.vertexCount; ++v) nodes.push_back(g.node(std::to_string(v)));
-    for (const Pair& pair : dialogue.pairs)
-        if (pair.outcome == Pair::Outcome::added)
-            g.edge(nodes[static_cast<std::size_t>(pair.from)],
-                   nodes[static_cast<std::size_t>(pair.to)]);
+    const std::vector<Agnode_t*> nodes = addVertices(g, dialogue.vertexCount, "");
+    addEdges(g, dialogue, nodes, Side::before);
 
     const LaidOut laidOut(graphviz, g, layout.engine.c_str());
     // Rendering to DOT attaches the positions to the graph as attributes.
@@ -203,6 +219,8 @@ Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
     const double bottom = box.size() == 4 ? box[1] : 0;
     layout.width = box.size() == 4 ? box[2] - left : 0;
     layout.height = box.size() == 4 ? box[3] - bottom : 0;
+    layout.x.reserve(nodes.size());
+    layout.y.reserve(nodes.size());
     for (Agnode_t* const n : nodes) {
         const std::vector<double> at = numbers(Cgraph::get(n, "pos"));
         layout.x.push_back(at.size() == 2 ? at[0] - left : 0);
@@ -212,27 +230,18 @@ Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
 }
 
 bool writeDot(std::FILE* out, const Dialogue& dialogue) {
-    std::vector<Side> sides{Side::before};
-    if (dialogue.reversed) sides.push_back(Side::after);
-    for (const Side side : sides) {
+    const auto write = [out, &dialogue](Side side) {
         const Cgraph g(side == Side::before ? "before" : "after");
-        std::vector<Agnode_t*> nodes;
-        for (int v = 0; v < dialogue.vertexCount; ++v) nodes.push_back(g.node(std::to_string(v)));
-        for (const Pair& pair : dialogue.pairs) {
-            if (pair.outcome != Pair::Outcome::added) continue;
-            Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
-            Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
-            side == Side::before ? g.edge(from, to) : g.edge(to, from);
-        }
-        if (agwrite(g.get(), out) != 0) return false;
-    }
-    return true;
+        addEdges(g, dialogue, addVertices(g, dialogue.vertexCount, ""), side);
+        return agwrite(g.get(), out) == 0;
+    };
+    return write(Side::before) && (!dialogue.reversed || write(Side::after));
 }
 
 bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& format,
                   const Dialogue& dialogue, const Layout& layout) {
     const Cgraph g("reversal");
-    declareDrawing(g, layout);
+    declareDrawing(g);
     const double titleY = layout.height + titleRise;
     addSide(g, dialogue, layout, Side::before, 0, true);
     addTitle(g, "before-title", "Before", layout.width / 2, titleY);
@@ -248,7 +257,7 @@ bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& f
 std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
                        Side side) {
     const Cgraph g(side == Side::before ? "before" : "after");
-    declareDrawing(g, layout);
+    declareDrawing(g);
     addSide(g, dialogue, layout, side, 0, false);
     const LaidOut laidOut(graphviz, g, "nop");
     char* text = nullptr;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +26,7 @@ const char* const usage =
     "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
     "The format comes from -f, else from the extension of FILE, else svg.\n";
 
-const char* const formats[] = {"dot", "svg", "html", "png", "pdf"};
+const std::array<const char*, 5> formats{"dot", "svg", "html", "png", "pdf"};
 
 // Pictures are for reading: above these, only DOT is written.
 const int maxPictureVertices = 2000;
@@ -38,9 +40,8 @@ struct Options {
 };
 
 bool isFormat(const std::string& name) {
-    for (const char* const format : formats)
-        if (name == format) return true;
-    return false;
+    return std::any_of(formats.begin(), formats.end(),
+                       [&name](const char* format) { return name == format; });
 }
 
 // The format named by the extension of `path`: "" when it has none, and the
@@ -49,7 +50,7 @@ std::string extensionOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    const std::string extension = path.substr(dot + 1);
+    std::string extension = path.substr(dot + 1);
     if (extension == "gv") return "dot";
     if (extension == "htm") return "html";
     return extension;
@@ -99,14 +100,6 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// Graphviz's own messages, kept to one line each.
-int graphvizError(char* message) {
-    std::string line = message;
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-    std::cerr << "graph-picture: Graphviz: " << line << std::endl;
-    return 0;
-}
-
 int addedCount(const picture::Dialogue& dialogue) {
     int count = 0;
     for (const picture::Pair& pair : dialogue.pairs)
@@ -114,7 +107,9 @@ int addedCount(const picture::Dialogue& dialogue) {
     return count;
 }
 
-// Writes the drawing of `dialogue` in `format` to `out`.
+// Writes the drawing of `dialogue` in `format` to `out`. Returns false when
+// it fails; a failed write also shows in the state of `out`, which tells it
+// apart from a failure of Graphviz.
 bool draw(std::FILE* out, const std::string& format, const picture::Dialogue& dialogue) {
     if (format == "dot") return picture::writeDot(out, dialogue);
     const picture::Graphviz graphviz;
@@ -132,29 +127,39 @@ bool draw(std::FILE* out, const std::string& format, const picture::Dialogue& di
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+const char* const graphvizFailed = "Graphviz could not lay out or render the graph";
+
 // Writes the drawing to `path` whole or not at all: into a file beside it,
 // renamed over it only once complete, so that a failure leaves any file that
 // was there as it was.
 int drawInto(const std::string& path, const std::string& format,
              const picture::Dialogue& dialogue) {
     const std::size_t slash = path.rfind('/');
-    std::string aside = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "." +
-                        path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string aside = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".XXXXXX";
     const int fd = mkstemp(aside.data());
-    if (fd < 0) return fail("cannot write " + path + ": " + std::strerror(errno));
-    // mkstemp makes the file private; give it the mode any new file gets.
+    std::FILE* const out = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (out == nullptr) {
+        const int cause = errno;
+        if (fd >= 0) {
+            close(fd);
+            static_cast<void>(std::remove(aside.c_str()));
+        }
+        return fail("cannot write " + path + ": " + std::strerror(cause));
+    }
+    // mkstemp makes the file private; it gets the mode of any new file instead.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    std::FILE* const out = fdopen(fd, "wb");
-    const bool drawn = out != nullptr && draw(out, format, dialogue);
-    const int savedErrno = errno;
-    const bool closed = out != nullptr ? std::fclose(out) == 0 : close(fd) == 0;
-    if (drawn && closed && std::rename(aside.c_str(), path.c_str()) == 0) return 0;
-    const int cause = drawn && closed ? errno : savedErrno;
-    std::remove(aside.c_str());
-    return fail("cannot write " + path +
-                (cause != 0 ? std::string(": ") + std::strerror(cause) : ""));
+
+    const bool drawn = draw(out, format, dialogue);
+    const bool written = std::ferror(out) == 0;
+    const bool closed = std::fclose(out) == 0;
+    if (drawn && written && closed && std::rename(aside.c_str(), path.c_str()) == 0) return 0;
+    const int cause = errno;
+    static_cast<void>(std::remove(aside.c_str()));
+    if (!drawn && written) return fail(graphvizFailed);
+    return fail("cannot write " + path + ": " + std::strerror(cause));
 }
 
 }  // namespace
@@ -193,15 +198,17 @@ int main(int argc, char** argv) {
                     " vertices and " + std::to_string(maxPictureEdges) +
                     " edges; this graph is larger: use -f dot");
 
-    agseterr(AGERR);  // Graphviz's warnings are about its layout, not the user's input
-    agseterrf(graphvizError);
+    // Graphviz's messages are about its own work, not the user's input, and
+    // span lines; a failure is reported here instead.
+    agseterr(AGMAX);
     if (options.format != "dot" && options.format != "html") {
         const picture::Graphviz graphviz;
         if (!graphviz.renders(options.format))
             return fail("this installation of Graphviz cannot render " + options.format);
     }
     if (!options.output.empty()) return drawInto(options.output, options.format, dialogue);
-    if (!draw(stdout, options.format, dialogue) || std::fflush(stdout) != 0)
+    const bool drawn = draw(stdout, options.format, dialogue);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
         return fail("cannot write standard output");
-    return 0;
+    return drawn ? 0 : fail(graphvizFailed);
 }
