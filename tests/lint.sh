@@ -4,19 +4,19 @@
 # Any finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t sources < <(find src tests fuzz bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+mapfile -t sources < <(find src picture tests fuzz bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$')
 
 clang-format --dry-run -Werror "${sources[@]}"
 
 # Only the compile commands are needed, for every target the tree has.
 cmake -S . -B build-lint -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-    -DGRAPH_FUZZ=ON -DGRAPH_BENCH=ON >/dev/null
+    -DGRAPH_FUZZ=ON -DGRAPH_BENCH=ON -DGRAPH_REQUIRE_ALL=ON >/dev/null
 printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p build-lint --quiet
 
 # variableScope: printAdj keeps its line outside the loop over the vertices on
 # purpose, so that one buffer serves every line.
 cppcheck --enable=warning,style,performance,portability --std=c++17 --language=c++ \
     --library=googletest --library=posix --suppress=variableScope:src/graph.h \
-    --error-exitcode=1 --quiet -I src -I tests "${sources[@]}"
+    --error-exitcode=1 --quiet -I src -I picture -I picture/page -I tests "${sources[@]}"
 echo "lint: clean"
