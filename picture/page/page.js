@@ -9,6 +9,9 @@
   const DUPLICATE = 2;
   const HEADER = "Adjacencies: All Vertices and their respective adj lists:\n";
   const PLAY_INTERVAL_MS = 1200;
+  // Pairs per block of edges: a move hides or shows whole blocks, and single
+  // edges only within the block where it ends.
+  const BLOCK = 64;
 
   const caption = document.getElementById("caption");
   const message = document.getElementById("message");
@@ -54,6 +57,52 @@
   const edges = pairs.map((p, k) =>
     p[0] === ADDED ? document.getElementById("b-e" + k) : null
   );
+
+  // The edges move into blocks, in the order of their pairs, beneath the
+  // vertices; their shapes and places stay as Graphviz drew them. Opacity
+  // hides them: it costs the browser far less than display or visibility,
+  // which make it lay out or restyle every shape within.
+  const blocks = [];
+  const graph = document.getElementById("before");
+  if (graph !== null) {
+    const firstNode = graph.querySelector(".node");
+    for (let first = 0; first < pairCount; first += BLOCK) {
+      const block = document.createElementNS("http://www.w3.org/2000/svg", "g");
+      block.setAttribute("class", "block");
+      for (let k = first; k < Math.min(first + BLOCK, pairCount); ++k)
+        if (edges[k]) block.appendChild(edges[k]);
+      graph.insertBefore(block, firstNode);
+      blocks.push(block);
+    }
+  }
+
+  // The edges of the pairs before `shown` are shown. Every block before the
+  // one that holds pair `shown` is shown whole, every block after it hidden
+  // whole, and within it each edge is shown or hidden by itself.
+  let shown = 0;
+  function setEdge(k, on) {
+    edges[k]?.classList.toggle("off", !on);
+  }
+  function blockEnd(b) {
+    return Math.min((b + 1) * BLOCK, pairCount);
+  }
+  blocks.forEach((block, b) => block.classList.toggle("off", b > 0));
+  for (let k = 0; k < blockEnd(0); ++k) setEdge(k, false);
+
+  function showEdges(count) {
+    const from = Math.floor(shown / BLOCK);
+    const to = Math.floor(count / BLOCK);
+    if (from === to) {
+      for (let k = Math.min(shown, count); k < Math.max(shown, count); ++k) setEdge(k, k < count);
+    } else {
+      // The old boundary block becomes whole again, the new one is split.
+      for (let k = from * BLOCK; k < blockEnd(from); ++k) setEdge(k, true);
+      for (let b = Math.min(from, to); b <= Math.max(from, to); ++b)
+        blocks[b]?.classList.toggle("off", b > to);
+      for (let k = to * BLOCK; k < blockEnd(to); ++k) setEdge(k, k < count);
+    }
+    shown = count;
+  }
 
   // The lists after `applied` pairs; a pair is undone by a pop, as the pairs
   // are undone in the reverse of the order they were added in.
@@ -142,16 +191,15 @@
       const p = pairs[applied];
       if (p[0] !== ADDED) continue;
       lists[p[1]].push(p[2]);
-      edges[applied]?.classList.add("on");
       changed.add(p[1]);
     }
     while (applied > pairTarget) {
       const p = pairs[--applied];
       if (p[0] !== ADDED) continue;
       lists[p[1]].pop();
-      edges[applied]?.classList.remove("on");
       changed.add(p[1]);
     }
+    showEdges(pairTarget);
 
     // The listing: the reversal replaces every line, any other step shows
     // the lists, rebuilding only the lines whose list changed.
@@ -171,8 +219,8 @@
     }
     if (showingReversal !== toReversal) {
       showingReversal = toReversal;
-      beforePane.hidden = toReversal;
-      afterPane.hidden = !toReversal;
+      beforePane.classList.toggle("off", toReversal);
+      afterPane.classList.toggle("off", !toReversal);
     }
 
     // What the step itself did: its edge stands out, its line is marked.
