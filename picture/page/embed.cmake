@@ -5,6 +5,7 @@
 # two drawings, and written as a C++ header of raw string literals.
 #
 # Run as: cmake -DSOURCE_DIR=<dir of page.html> -DOUTPUT=<header> -P embed.cmake
+# (CMakeLists.txt runs it whenever the project is configured).
 
 # The base64 form of a hex string, as CSP's hash sources want it.
 function(hex_to_base64 hex result)
@@ -83,4 +84,7 @@ foreach(name pageOpening pageBetweenDrawings pageBeforeData pageClosing)
   math(EXPR index "${index} + 1")
 endforeach()
 string(APPEND header "\n}  // namespace picture::page\n")
-file(WRITE "${OUTPUT}" "${header}")
+# Written only when it changed, so that configuring again rebuilds nothing.
+file(WRITE "${OUTPUT}.new" "${header}")
+configure_file("${OUTPUT}.new" "${OUTPUT}" COPYONLY)
+file(REMOVE "${OUTPUT}.new")

@@ -42,8 +42,8 @@ std::string dialogueJson(const Dialogue& dialogue) {
 
 void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& before,
                const std::string& after) {
-    out << page::pageOpening << before << page::pageBetweenDrawings << after
-        << page::pageBeforeData << dialogueJson(dialogue) << page::pageClosing;
+    out << page::pageOpening << before << page::pageBetweenDrawings << after << page::pageBeforeData
+        << dialogueJson(dialogue) << page::pageClosing;
 }
 
 }  // namespace picture

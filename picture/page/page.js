@@ -148,6 +148,16 @@
     }
   }
 
+  // Scrolls the listing alone, and only as far as needed for `line` to be
+  // seen; scrollIntoView costs tens of milliseconds on a long listing.
+  function bringIntoView(line) {
+    const top = line.offsetTop;
+    const bottom = top + line.offsetHeight;
+    if (top < listing.scrollTop) listing.scrollTop = top;
+    else if (bottom > listing.scrollTop + listing.clientHeight)
+      listing.scrollTop = bottom - listing.clientHeight;
+  }
+
   let step = 0;
   let showingReversal = false;
   let marked = [];
@@ -232,7 +242,7 @@
       marked.push(lineElements[pairs[target - 1][1]]);
     }
     for (const line of marked) line.classList.add("changed");
-    if (marked.length === 1) marked[0].scrollIntoView({ block: "nearest" });
+    if (marked.length === 1) bringIntoView(marked[0]);
 
     const [text, note] = describe(target);
     caption.textContent = text;

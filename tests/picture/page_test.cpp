@@ -1,0 +1,376 @@
+// The step-through page in a real browser: graph-reversal writes the
+// transcripts, graph-picture makes their pages, and headless Chromium opens
+// them at a step and hands back the document as its script left it. What it
+// shows is compared with the transcript itself: the listing of the step, the
+// line it changed, the edges drawn, the caption and the message. Any message
+// on the browser's console (a script error, a blocked script or style) fails.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    const std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the transcript says of one step: its listing without the blank line
+// that the program writes before it, and for a pair step the pair and
+// whether it was added.
+struct Step {
+    std::string listing;
+    std::vector<std::string> lines;  // the vertices' lines of the listing
+    std::string message;             // of a rejected pair, as the program wrote it
+    int from = -1;
+    int to = -1;
+};
+
+const std::string header = "Adjacencies: All Vertices and their respective adj lists:";
+
+// The steps of a transcript: the empty graph, every pair, then the reversal.
+std::vector<Step> stepsOf(const std::string& transcript) {
+    std::istringstream in(transcript);
+    std::vector<std::string> text;
+    for (std::string line; std::getline(in, line);) text.push_back(line);
+    int n = 0;
+    const std::regex note("NOTE: All vertex IDs must be from zero to (-?\\d+)");
+    std::smatch match;
+    for (const std::string& line : text)
+        if (std::regex_search(line, match, note)) n = std::stoi(match[1].str()) + 1;
+
+    std::vector<Step> steps(1);
+    steps[0].listing = header + "\n";
+    for (int v = 0; v < n; ++v) {
+        steps[0].lines.push_back(std::to_string(v) + "-> ");
+        steps[0].listing += steps[0].lines.back() + "\n";
+    }
+    std::string message;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // A message may stand on the prompt's line.
+        for (const char* start : {"AddEdge: ", "addAdj(): "}) {
+            const std::size_t found = text[at].find(start);
+            if (found != std::string::npos) message = text[at].substr(found);
+        }
+        if (text[at] != header) continue;
+        Step step;
+        step.listing = header + "\n";
+        for (int v = 1; v <= n; ++v) {
+            step.lines.push_back(text[at + v]);
+            step.listing += text[at + v] + "\n";
+        }
+        step.message = message;
+        message.clear();
+        steps.push_back(step);
+    }
+    // Which pair each step took, for its caption.
+    const std::regex bounds("^AddEdge: edge (\\d+), (\\d+)is");
+    const std::regex duplicate(
+        "^addAdj\\(\\): duplicate adjacency (\\d+) already exists for (\\d+)");
+    for (std::size_t k = 1; k + 1 < steps.size(); ++k) {
+        Step& step = steps[k];
+        if (std::regex_search(step.message, match, bounds)) {
+            step.from = std::stoi(match[1].str());
+            step.to = std::stoi(match[2].str());
+        } else if (std::regex_search(step.message, match, duplicate)) {
+            step.to = std::stoi(match[1].str());
+            step.from = std::stoi(match[2].str());
+        }
+        if (!step.message.empty()) continue;
+        for (int v = 0; v < n; ++v) {
+            const std::string& line = step.lines[v];
+            if (line == steps[k - 1].lines[v]) continue;
+            step.from = v;
+            step.to = std::stoi(line.substr(line.rfind(' ', line.size() - 3) + 1));
+        }
+    }
+    return steps;
+}
+
+// Markup as the browser serialises it, back to text.
+std::string unescape(std::string text) {
+    text = std::regex_replace(text, std::regex("<[^>]*>"), "");
+    text = std::regex_replace(text, std::regex("&gt;"), ">");
+    text = std::regex_replace(text, std::regex("&lt;"), "<");
+    return std::regex_replace(text, std::regex("&amp;"), "&");
+}
+
+// The start tag of the element with `id`, and everything up to `closing`.
+std::string element(const std::string& dom, const std::string& id, const std::string& closing) {
+    const std::size_t start = dom.rfind('<', dom.find(" id=\"" + id + "\""));
+    if (start == std::string::npos) return "";
+    return dom.substr(start, dom.find(closing, start) - start);
+}
+
+std::string startTag(const std::string& markup) { return markup.substr(0, markup.find('>') + 1); }
+
+bool hasClass(const std::string& tag, const std::string& name) {
+    return std::regex_search(tag, std::regex("class=\"([^\"]* )?" + name + "( [^\"]*)?\""));
+}
+
+// The page as the browser shows it at one step.
+struct Shown {
+    std::string caption;
+    std::string message;
+    std::string listing;
+    std::vector<std::string> changed;  // the lines marked as changed
+    bool reversal = false;             // the drawing after the reversal, not before
+    std::set<int> edges;               // the pairs whose edges are drawn
+    std::set<int> newEdges;            // the pairs whose edges stand out
+    std::string newTitle;              // the title of the edge that stands out
+};
+
+Shown shownBy(const std::string& dom) {
+    Shown shown;
+    shown.caption = unescape(element(dom, "caption", "</h1>"));
+    shown.message = unescape(element(dom, "message", "</p>"));
+    const std::string listing = element(dom, "listing", "</pre>");
+    shown.listing = unescape(listing);
+    const std::regex line("<span class=\"([^\"]*)\">([^<]*)\n</span>");
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), line);
+         it != std::sregex_iterator(); ++it)
+        if (hasClass("class=\"" + (*it)[1].str() + "\"", "changed"))
+            shown.changed.push_back(unescape((*it)[2].str()));
+
+    const std::string before = element(dom, "before-pane", "id=\"after-pane\"");
+    const std::string after = element(dom, "after-pane", "</main>");
+    shown.reversal = hasClass(startTag(before), "off") && !hasClass(startTag(after), "off");
+    const std::string& pane = shown.reversal ? after : before;
+    // An edge is drawn unless it, or the block of edges it stands in, is off.
+    const std::regex group("<g(?: id=\"[ab]-e(\\d+)\")? class=\"([^\"]*)\">(\\s*<title>([^<]*))?");
+    bool blockOff = false;
+    for (auto it = std::sregex_iterator(pane.begin(), pane.end(), group);
+         it != std::sregex_iterator(); ++it) {
+        const std::string tag = "class=\"" + (*it)[2].str() + "\"";
+        if (hasClass(tag, "block")) blockOff = hasClass(tag, "off");
+        if (!hasClass(tag, "edge") || !(*it)[1].matched) continue;
+        const int k = std::stoi((*it)[1].str());
+        if (!blockOff && !hasClass(tag, "off")) shown.edges.insert(k);
+        if (hasClass(tag, "new")) {
+            shown.newEdges.insert(k);
+            shown.newTitle = unescape((*it)[4].str());
+        }
+    }
+    return shown;
+}
+
+// Starts headless Chromium, on a profile of its own, with `arguments`;
+// returns what it wrote to standard output and sets `console` to every
+// message of the page's console.
+std::string chromium(const std::string& dir, const std::string& arguments, std::string& console) {
+    static int starts = 0;
+    const std::string profile = dir + "/profile" + std::to_string(++starts);
+    const std::string out = profile + ".out";
+    const std::string err = profile + ".err";
+    const std::string command =
+        std::string("timeout 60 '" CHROMIUM_PATH "' --headless --disable-gpu --no-first-run ") +
+        (geteuid() == 0 ? "--no-sandbox " : "") +
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--enable-logging=stderr --v=0 --user-data-dir=" +
+        profile + " " + arguments + " > " + out + " 2> " + err;
+    EXPECT_EQ(run(command), 0) << command;
+    console.clear();
+    std::istringstream log(readFile(err));
+    for (std::string line; std::getline(log, line);)
+        if (line.find(":CONSOLE") != std::string::npos) console += line + "\n";
+    return readFile(out);
+}
+
+// A transcript of graph-reversal given `input`, its page, and its steps.
+struct Dialogue {
+    std::string transcript;
+    std::string page;
+    std::vector<Step> steps;
+};
+
+// The pages of two dialogues, made once for every test and removed at the end.
+struct Pages {
+    std::string dir = "/tmp/page-test-XXXXXX";
+    Dialogue small;
+    Dialogue blocks;
+
+    Pages() {
+        if (mkdtemp(dir.data()) == nullptr) return;
+        // Added pairs, a self-loop, a rejection of each kind, a retry (which
+        // drops the rest of its line).
+        small = make("small", "5 0 1 1 2 2 3 7 2 3 4 0 1\nx\n4 4 1 0 -1 -1\n");
+        // Enough pairs for several blocks of edges, many of them duplicates.
+        std::string input = "12";
+        unsigned x = 1;
+        for (int k = 0; k < 2 * 200; ++k) {
+            x = x * 1103515245U + 12345U;
+            input += " " + std::to_string((x >> 16) % 12);
+        }
+        blocks = make("blocks", input + " -1 -1\n");
+    }
+    ~Pages() { run("rm -rf " + dir); }
+    Pages(const Pages&) = delete;
+    Pages& operator=(const Pages&) = delete;
+
+    Dialogue make(const std::string& name, const std::string& input) const {
+        Dialogue d;
+        const std::string in = dir + "/" + name + ".in";
+        d.transcript = dir + "/" + name + ".txt";
+        d.page = dir + "/" + name + ".html";
+        std::ofstream(in) << input;
+        EXPECT_EQ(run("'" PROGRAM_PATH "' < " + in + " > " + d.transcript), 0);
+        EXPECT_EQ(run("'" PICTURE_PATH "' -f html -o " + d.page + " " + d.transcript), 0);
+        d.steps = stepsOf(readFile(d.transcript));
+        return d;
+    }
+};
+
+const Pages& pages() {
+    static const Pages made;
+    return made;
+}
+
+struct StepCase {
+    const char* name;
+    bool blocks;       // the dialogue of many pairs, else the small one
+    const char* hash;  // the address's fragment
+    int step;          // the step that it opens
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class PageStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(PageStep, ShowsTheStepOfTheTranscript) {
+    const StepCase& c = GetParam();
+    const Dialogue& d = c.blocks ? pages().blocks : pages().small;
+    const int pairCount = static_cast<int>(d.steps.size()) - 2;
+    ASSERT_LT(c.step, static_cast<int>(d.steps.size())) << "too few steps in " << d.transcript;
+    std::string console;
+    const Shown shown =
+        shownBy(chromium(pages().dir, "--dump-dom 'file://" + d.page + c.hash + "'", console));
+    EXPECT_EQ(console, "") << "the page's console";
+
+    const bool reversal = c.step == pairCount + 1;
+    const Step& step = d.steps[c.step];
+    EXPECT_EQ(shown.listing, step.listing);
+    EXPECT_EQ(shown.reversal, reversal);
+
+    // The lines that differ from the step before are the ones marked.
+    std::vector<std::string> changed;
+    if (c.step > 0)
+        for (std::size_t v = 0; v < step.lines.size(); ++v)
+            if (step.lines[v] != d.steps[c.step - 1].lines[v]) changed.push_back(step.lines[v]);
+    EXPECT_EQ(shown.changed, changed);
+
+    std::set<int> edges;
+    for (int k = 0; k < pairCount; ++k)
+        if ((reversal || k < c.step) && d.steps[k + 1].message.empty()) edges.insert(k);
+    EXPECT_EQ(shown.edges, edges);
+
+    if (reversal) {
+        EXPECT_EQ(shown.caption, "Reversal: every arrow turned");
+        EXPECT_TRUE(shown.newEdges.empty());
+    } else if (c.step == 0) {
+        EXPECT_EQ(shown.caption,
+                  "Start: " + std::to_string(step.lines.size()) + " vertices, no edges");
+        EXPECT_TRUE(shown.newEdges.empty());
+    } else {
+        const std::string pair = "Pair " + std::to_string(c.step) + " of " +
+                                 std::to_string(pairCount) + ": " + std::to_string(step.from);
+        const bool added = step.message.empty();
+        EXPECT_EQ(shown.caption, pair + (added ? " -> " : " ") + std::to_string(step.to) +
+                                     (added ? " added" : " rejected"));
+        EXPECT_EQ(shown.newEdges, added ? std::set<int>{c.step - 1} : std::set<int>{});
+        if (added) {
+            EXPECT_EQ(shown.newTitle, std::to_string(step.from) + "->" + std::to_string(step.to));
+        }
+    }
+    EXPECT_EQ(shown.message, step.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PageStep,
+    ::testing::Values(
+        StepCase{"EmptyGraph", false, "#step=0", 0}, StepCase{"AddedPair", false, "#step=3", 3},
+        StepCase{"OutOfBoundsPair", false, "#step=4", 4},
+        StepCase{"DuplicatePair", false, "#step=6", 6}, StepCase{"SelfLoop", false, "#step=7", 7},
+        StepCase{"LastPair", false, "#step=8", 8}, StepCase{"Reversal", false, "#step=9", 9},
+        StepCase{"StepPastTheEndIsTheLast", false, "#step=99", 9},
+        StepCase{"MalformedStepIsTheFirst", false, "#step=-2", 0},
+        StepCase{"NoStepIsTheFirst", false, "", 0},
+        StepCase{"WithinALaterBlock", true, "#step=131", 131},
+        StepCase{"ManyPairsReversed", true, "#step=201", 201}));
+
+// The transcript reaches the page as numbers alone, and the page holds no
+// script but its own, allowed by the policy and nothing else.
+TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
+    const std::string page = readFile(pages().small.page);
+    const std::regex data(
+        "<script type=\"application/json\" id=\"dialogue\">"
+        "\\{\"vertexCount\":5,\"pairs\":\\[(\\[[012],\\d+,\\d+\\],?){8}\\],\"reversed\":true\\}"
+        "</script>");
+    EXPECT_TRUE(std::regex_search(page, data));
+    const std::regex script("<script");
+    const std::ptrdiff_t scripts = std::distance(
+        std::sregex_iterator(page.begin(), page.end(), script), std::sregex_iterator());
+    EXPECT_EQ(scripts, 2);
+    EXPECT_TRUE(std::regex_search(
+        page, std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                         "'none'; style-src 'sha256-[A-Za-z0-9+/]{43}='; script-src "
+                         "'sha256-[A-Za-z0-9+/]{43}='; base-uri 'none'; form-action 'none'\">")));
+    EXPECT_FALSE(std::regex_search(page, std::regex("\\son[a-z]+=|javascript:|<iframe|<object|"
+                                                    "<embed|href=\"http|src=")));
+}
+
+// Text that only looks like a transcript, with markup where a number or a
+// message stands, gives no page at all.
+TEST(Page, CraftedTranscriptGivesNoPage) {
+    const std::string transcript = readFile(pages().small.transcript);
+    const std::vector<std::pair<std::string, std::string>> crafts = {
+        {"2is out of bounds", "2<script>alert(1)</script>is out of bounds"},
+        {"0-> 1, \n", "0-> 1, </script><script>alert(1)</script>\n"},
+        {"NOTE: All vertex IDs must be from zero to 4",
+         "NOTE: All vertex IDs must be from zero to 4<b>"},
+    };
+    const std::string in = pages().dir + "/crafted.txt";
+    const std::string out = pages().dir + "/crafted.html";
+    const std::string command = "'" PICTURE_PATH "' -f html -o " + out + " " + in + " 2>/dev/null";
+    for (const auto& [from, to] : crafts) {
+        std::string crafted = transcript;
+        crafted.replace(crafted.find(from), from.size(), to);
+        std::ofstream(in, std::ios::binary) << crafted;
+        EXPECT_EQ(run(command), 1) << to;
+        EXPECT_FALSE(std::filesystem::exists(out)) << "a page was written for: " << to;
+    }
+}
+
+// For a person to look at: the reversal of the small dialogue.
+TEST(Page, ScreenshotOfTheReversal) {
+    // Into the test's build directory, where ctest runs it.
+    const std::string png = (std::filesystem::current_path() / "page_reversal.png").string();
+    std::filesystem::remove(png);
+    std::string console;
+    chromium(pages().dir,
+             "--screenshot=" + png + " --window-size=1280,800 'file://" + pages().small.page +
+                 "#step=9'",
+             console);
+    EXPECT_EQ(console, "");
+    ASSERT_TRUE(std::filesystem::exists(png)) << png;
+    EXPECT_GT(std::filesystem::file_size(png), 0U);
+    std::cout << "screenshot of the reversal: " << png << "\n";
+}
+
+}  // namespace
