@@ -426,17 +426,17 @@ std::string randomInput(int n, int pairs) {
     return input + " -1 -1\n";
 }
 
-struct Run {
+struct ProgramRun {
     const char* name;
     std::string input;
 };
 
-void PrintTo(const Run& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const ProgramRun& r, std::ostream* os) { *os << r.name; }
 
-class ReadProgramTranscript : public ::testing::TestWithParam<Run> {};
+class ReadProgramTranscript : public ::testing::TestWithParam<ProgramRun> {};
 
 TEST_P(ReadProgramTranscript, StepsReproduceEveryListing) {
-    const Run& run = GetParam();
+    const ProgramRun& run = GetParam();
     const std::string out = runProgram(run.input);
     std::istringstream in(out);
     Dialogue dialogue;
@@ -450,13 +450,13 @@ TEST_P(ReadProgramTranscript, StepsReproduceEveryListing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Program, ReadProgramTranscript,
-    ::testing::Values(Run{"Example", "5 0 1 1 2 2 3 3 4 -1 -1"},
-                      Run{"RetriesAndRejections",
-                          "3 3 0 0 1 0 1 0 x 2\n1 2 2 99999999999 1\n2 2 -1 -1\n"},
-                      Run{"CountThatIsNotANumber", "abc 4\n0 0\n-1 -1\n"},
-                      Run{"EndOfInputEndsThePairs", "5 0 1 1 2"},
-                      Run{"RandomPairs", randomInput(30, 300)}),
-    [](const ::testing::TestParamInfo<Run>& info) { return info.param.name; });
+    ::testing::Values(ProgramRun{"Example", "5 0 1 1 2 2 3 3 4 -1 -1"},
+                      ProgramRun{"RetriesAndRejections",
+                                 "3 3 0 0 1 0 1 0 x 2\n1 2 2 99999999999 1\n2 2 -1 -1\n"},
+                      ProgramRun{"CountThatIsNotANumber", "abc 4\n0 0\n-1 -1\n"},
+                      ProgramRun{"EndOfInputEndsThePairs", "5 0 1 1 2"},
+                      ProgramRun{"RandomPairs", randomInput(30, 300)}),
+    [](const ::testing::TestParamInfo<ProgramRun>& info) { return info.param.name; });
 
 // Cut anywhere after the invitation, a true transcript is one cut short: it
 // holds every pair whose text is complete, and no other.
