@@ -205,6 +205,7 @@ struct Pages {
     std::string dir = "/tmp/page-test-XXXXXX";
     Dialogue small;
     Dialogue blocks;
+    std::string cutPage;  // of the small dialogue, its transcript cut before the reversal
 
     Pages() {
         if (mkdtemp(dir.data()) == nullptr) return;
@@ -219,6 +220,12 @@ struct Pages {
             input += " " + std::to_string((x >> 16) % 12);
         }
         blocks = make("blocks", input + " -1 -1\n");
+
+        const std::string whole = readFile(small.transcript);
+        const std::string cut = dir + "/cut.txt";
+        cutPage = dir + "/cut.html";
+        std::ofstream(cut) << whole.substr(0, whole.find("\n\n\nReady to reverse the graph"));
+        EXPECT_EQ(run("'" PICTURE_PATH "' -f html -o " + cutPage + " " + cut + " 2>/dev/null"), 0);
     }
     ~Pages() { run("rm -rf " + dir); }
     Pages(const Pages&) = delete;
@@ -313,6 +320,18 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"NoStepIsTheFirst", false, "", 0},
         StepCase{"WithinALaterBlock", true, "#step=131", 131},
         StepCase{"ManyPairsReversed", true, "#step=201", 201}));
+
+// A transcript cut short ends at its last pair, and says so.
+TEST(Page, CutShortTranscriptEndsAtItsLastPair) {
+    std::string console;
+    const Shown shown = shownBy(
+        chromium(pages().dir, "--dump-dom 'file://" + pages().cutPage + "#step=99'", console));
+    EXPECT_EQ(console, "");
+    EXPECT_EQ(shown.caption, "Pair 8 of 8: 1 -> 0 added");
+    EXPECT_EQ(shown.message, "The transcript ends before the reversal.");
+    EXPECT_FALSE(shown.reversal);
+    EXPECT_EQ(shown.listing, pages().small.steps[8].listing);
+}
 
 // The transcript reaches the page as numbers alone, and the page holds no
 // script but its own, allowed by the policy and nothing else.
