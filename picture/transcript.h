@@ -44,12 +44,28 @@ struct Reading {
 // Reads a whole transcript from `in` into `dialogue`, which it replaces. The
 // text is read as a stream, line by line; only the lists of the graph are
 // kept, never the text.
+//
+// Not ok, with the line and what was expected there: any text that is not
+// graph-reversal's output, a listing other than the one the steps give, a
+// message that is not due, text after the last line the program writes; and
+// a transcript that holds no graph: a refused count, no memory for the graph,
+// or an end before the invitation to enter pairs (the program writes it once
+// the graph exists). The problem reads after "expected "; where the text
+// ends too early, the line is its last.
+//
+// Ok with a note when the text ends before the reversed listing is complete,
+// or the program had no memory for the reversal: the dialogue then holds the
+// pairs whose text is complete, and is not reversed. The program ends every
+// line with a line feed, so a last line without one is cut: it is checked as
+// far as it goes, and the pair (or the reversal) it belongs to is dropped, the
+// prompt's line of an interrupted program included.
 Reading readTranscript(std::istream& in, Dialogue& dialogue);
 
 // One list of ids per vertex.
 using Lists = std::vector<std::vector<int>>;
 
-// The lists after the first `pairCount` pairs of the dialogue.
+// The lists after the first `pairCount` pairs of the dialogue, one for every
+// vertex; the pairs are taken to be as readTranscript gives them.
 Lists listsAfter(const Dialogue& dialogue, std::size_t pairCount);
 
 // The reversal of `lists`: every entry v in the list of u becomes u in the
