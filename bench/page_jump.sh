@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The step-through page of a big dialogue: its size, and how long headless
+# Chromium takes to jump from the first step to the last and back
+# (bench/page_jump.js). The dialogue is the whole-program benchmark's: random
+# pairs from MINSTD's generator, the same on every machine.
+#
+# Usage: bash bench/page_jump.sh [vertices] [pairs]   (400 and 4000 by default)
+#        RUNS=21 for more runs; CHROMIUM names the browser.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+vertices=${1:-400}
+pairs=${2:-4000}
+chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser)}
+
+cmake -S . -B build-bench -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" --target graph-reversal graph-picture >/dev/null
+work=build-bench/page
+mkdir -p "$work"
+
+awk -v n="$vertices" -v pairs="$pairs" 'BEGIN {
+    x = 1; print n
+    for (i = 0; i < pairs; i++) {
+        x = (x * 48271) % 2147483647; a = x % n
+        x = (x * 48271) % 2147483647; b = x % n
+        print a, b
+    }
+    print "-1 -1"
+}' >"$work/dialogue.in"
+build-bench/graph-reversal <"$work/dialogue.in" >"$work/transcript.txt"
+build-bench/picture/graph-picture -f html -o "$work/page.html" "$work/transcript.txt"
+echo "dialogue: $vertices vertices, $pairs pairs; transcript $(wc -c <"$work/transcript.txt") bytes"
+node bench/page_jump.js "$chromium" "$work/page.html" "${RUNS:-11}"
