@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -81,10 +82,15 @@ bool isCutOff(std::string_view rest, const Dialogue& d) {
     if ((startsWith(reversal, next) && next.size() < reversal.size()) || startsWith(noMemory, next))
         return true;
 
-    if (startsWith(next, "AddEdge: edge ") || startsWith(next, "addAdj(): duplicate adjacency ")) {
+    // A retry text or a message cut off, or a message line, before the listing.
+    if (startsWith(transcript::retry, next)) return true;
+    for (const std::string_view message : {"AddEdge: edge ", "addAdj(): duplicate adjacency "}) {
+        if (startsWith(message, next)) return true;
+        if (!startsWith(next, message)) continue;
         const std::size_t end = next.find('\n');
         if (end == std::string_view::npos) return true;
         next.remove_prefix(end + 1);
+        break;
     }
     // A listing writes n + 2 line feeds, the header's two and one per vertex.
     const auto feeds = static_cast<std::size_t>(std::count(next.begin(), next.end(), '\n'));
