@@ -21,8 +21,8 @@ namespace {
 using picture::Dialogue;
 using picture::Lists;
 
-bool startsWith(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
+bool startsWith(std::string_view whole, std::string_view beginning) {
+    return whole.substr(0, beginning.size()) == beginning;
 }
 
 std::size_t lineCount(const std::string& text) {
