@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 namespace picture {
@@ -82,11 +83,12 @@ int addedCount(const Dialogue& dialogue) {
 }
 
 // The look shared by the layout and every drawing, so that the space the
-// layout leaves around a vertex fits the vertex drawn there.
-void declareLook(const Cgraph& g) {
+// layout leaves around a vertex fits the vertex drawn there; wider circles
+// hold the longer ids of larger graphs.
+void declareLook(const Cgraph& g, int vertexCount) {
     g.declare(AGNODE, "shape", "circle");
     g.declare(AGNODE, "fixedsize", "true");
-    g.declare(AGNODE, "width", "0.4");
+    g.declare(AGNODE, "width", vertexCount <= 100 ? "0.4" : vertexCount <= 1000 ? "0.5" : "0.6");
     g.declare(AGNODE, "fontname", "Helvetica");
     g.declare(AGNODE, "fontsize", "12");
     g.declare(AGEDGE, "arrowsize", "0.7");
@@ -172,12 +174,62 @@ void addTitle(const Cgraph& g, const std::string& name, const std::string& title
 // vertices where they are and only routes the edges. Straight edges, as
 // routing them around the vertices takes seconds on a few dozen edges, and
 // this Graphviz's router has crashed on some.
-void declareDrawing(const Cgraph& g) {
-    declareLook(g);
+void declareDrawing(const Cgraph& g, int vertexCount) {
+    declareLook(g, vertexCount);
     g.declare(AGRAPH, "splines", "false");
     g.declare(AGRAPH, "outputorder", "edgesfirst");  // vertices over edges
     g.declare(AGRAPH, "pad", "0.25");
     Cgraph::set(g.get(), "id", agnameof(g.get()));
+}
+
+// The box that some vertices fill once placed, and whether Graphviz could.
+struct Box {
+    bool ok = true;
+    double width = 0;
+    double height = 0;
+};
+
+// Places the `chosen` vertices, with the edges between them, by `engine`,
+// and writes their places into `layout`, raised by `rise`.
+Box place(const Graphviz& graphviz, const char* engine, const Dialogue& dialogue,
+          const std::vector<bool>& chosen, double rise, Layout& layout) {
+    Box box;
+    if (std::find(chosen.begin(), chosen.end(), true) == chosen.end()) return box;
+    const Cgraph g("layout");
+    declareLook(g, dialogue.vertexCount);
+    g.declare(AGRAPH, "overlap", "false");
+    std::vector<Agnode_t*> nodes(chosen.size(), nullptr);
+    for (std::size_t v = 0; v < chosen.size(); ++v)
+        if (chosen[v]) nodes[v] = g.node(std::to_string(v));
+    for (const Pair& pair : dialogue.pairs) {
+        if (pair.outcome != Pair::Outcome::added) continue;
+        Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
+        Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
+        if (from != nullptr) g.edge(from, to);  // both ends are chosen, or neither
+    }
+
+    const LaidOut laidOut(graphviz, g, engine);
+    // Rendering to DOT attaches the places to the graph as attributes.
+    char* text = nullptr;
+    unsigned int length = 0;
+    box.ok = laidOut.ok() && gvRenderData(graphviz.get(), g.get(), "dot", &text, &length) == 0;
+    if (!box.ok) return box;
+    gvFreeRenderData(text);
+
+    const std::vector<double> corners = numbers(Cgraph::get(g.get(), "bb"));
+    box.ok = corners.size() == 4;
+    if (!box.ok) return box;
+    box.width = corners[2] - corners[0];
+    box.height = corners[3] - corners[1];
+    for (std::size_t v = 0; v < nodes.size(); ++v) {
+        if (nodes[v] == nullptr) continue;
+        const std::vector<double> at = numbers(Cgraph::get(nodes[v], "pos"));
+        box.ok = box.ok && at.size() == 2;
+        if (at.size() != 2) continue;
+        layout.x[v] = at[0] - corners[0];
+        layout.y[v] = at[1] - corners[1] + rise;
+    }
+    return box;
 }
 
 }  // namespace
@@ -200,32 +252,34 @@ Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
     layout.engine = isSmall(dialogue.vertexCount, edges, dotVertices, dotEdges)       ? "dot"
                     : isSmall(dialogue.vertexCount, edges, neatoVertices, neatoEdges) ? "neato"
                                                                                       : "sfdp";
-    const Cgraph g("layout");
-    declareLook(g);
-    if (layout.engine != "dot") g.declare(AGRAPH, "overlap", "false");
-    const std::vector<Agnode_t*> nodes = addVertices(g, dialogue.vertexCount, "");
-    addEdges(g, dialogue, nodes, Side::before);
-
-    const LaidOut laidOut(graphviz, g, layout.engine.c_str());
-    // Rendering to DOT attaches the positions to the graph as attributes.
-    char* text = nullptr;
-    unsigned int length = 0;
-    if (!laidOut.ok() || gvRenderData(graphviz.get(), g.get(), "dot", &text, &length) != 0)
+    const auto count = static_cast<std::size_t>(dialogue.vertexCount);
+    layout.x.assign(count, 0);
+    layout.y.assign(count, 0);
+    if (layout.engine == "dot") {
+        const Box all = place(graphviz, "dot", dialogue, std::vector<bool>(count, true), 0, layout);
+        layout.ok = all.ok;
+        layout.width = all.width;
+        layout.height = all.height;
         return layout;
-    gvFreeRenderData(text);
-
-    const std::vector<double> box = numbers(Cgraph::get(g.get(), "bb"));
-    const double left = box.size() == 4 ? box[0] : 0;
-    const double bottom = box.size() == 4 ? box[1] : 0;
-    layout.width = box.size() == 4 ? box[2] - left : 0;
-    layout.height = box.size() == 4 ? box[3] - bottom : 0;
-    layout.x.reserve(nodes.size());
-    layout.y.reserve(nodes.size());
-    for (Agnode_t* const n : nodes) {
-        const std::vector<double> at = numbers(Cgraph::get(n, "pos"));
-        layout.x.push_back(at.size() == 2 ? at[0] - left : 0);
-        layout.y.push_back(at.size() == 2 ? at[1] - bottom : 0);
     }
+    // The force-directed engines take seconds for every few hundred
+    // components, and vertices without edges make most of them: osage sets
+    // those out in a grid instead, below the rest.
+    std::vector<bool> joined(count, false);
+    for (const Pair& pair : dialogue.pairs) {
+        if (pair.outcome != Pair::Outcome::added) continue;
+        joined[static_cast<std::size_t>(pair.from)] = true;
+        joined[static_cast<std::size_t>(pair.to)] = true;
+    }
+    std::vector<bool> alone(count);
+    std::transform(joined.begin(), joined.end(), alone.begin(), std::logical_not<>());
+    const Box grid = place(graphviz, "osage", dialogue, alone, 0, layout);
+    const double gap = grid.height > 0 ? sideGap : 0;
+    const Box rest =
+        place(graphviz, layout.engine.c_str(), dialogue, joined, grid.height + gap, layout);
+    layout.ok = grid.ok && rest.ok;
+    layout.width = std::max(grid.width, rest.width);
+    layout.height = rest.height > 0 ? grid.height + gap + rest.height : grid.height;
     return layout;
 }
 
@@ -241,7 +295,7 @@ bool writeDot(std::FILE* out, const Dialogue& dialogue) {
 bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& format,
                   const Dialogue& dialogue, const Layout& layout) {
     const Cgraph g("reversal");
-    declareDrawing(g);
+    declareDrawing(g, dialogue.vertexCount);
     const double titleY = layout.height + titleRise;
     addSide(g, dialogue, layout, Side::before, 0, true);
     addTitle(g, "before-title", "Before", layout.width / 2, titleY);
@@ -257,7 +311,7 @@ bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& f
 std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
                        Side side) {
     const Cgraph g(side == Side::before ? "before" : "after");
-    declareDrawing(g);
+    declareDrawing(g, dialogue.vertexCount);
     addSide(g, dialogue, layout, side, 0, false);
     const LaidOut laidOut(graphviz, g, "nop");
     char* text = nullptr;

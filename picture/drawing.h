@@ -33,6 +33,7 @@ public:
 
 // Where every vertex stands, in points, with the origin at the lower left.
 struct Layout {
+    bool ok = false;     // false when Graphviz could not lay the graph out
     std::string engine;  // the Graphviz engine that placed the vertices
     std::vector<double> x, y;
     double width = 0, height = 0;

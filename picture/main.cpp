@@ -114,6 +114,7 @@ bool draw(std::FILE* out, const std::string& format, const picture::Dialogue& di
     if (format == "dot") return picture::writeDot(out, dialogue);
     const picture::Graphviz graphviz;
     const picture::Layout layout = picture::layOut(graphviz, dialogue);
+    if (!layout.ok) return false;
     if (format != "html") return picture::writePicture(graphviz, out, format, dialogue, layout);
     const std::string before =
         picture::svgElement(graphviz, dialogue, layout, picture::Side::before);

@@ -1,0 +1,348 @@
+// Runs graph-picture on transcripts that graph-reversal writes, and checks
+// what it draws: the DOT read back through cgraph, the SVG through xmllint
+// and its vertices' places, and its answers to bad input and bad places to
+// write.
+#include <graphviz/cgraph.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// A temporary directory for one test, removed with it: the test's files are
+// in its "work" folder, and each run's standard streams beside that.
+class Scratch {
+    std::string dir = "/tmp/picture-XXXXXX";
+
+public:
+    Scratch() {
+        if (mkdtemp(dir.data()) != nullptr) mkdir((dir + "/work").c_str(), 0700);
+    }
+    ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::string path(const std::string& name) const { return dir + "/work/" + name; }
+
+    // The names in the work folder, hidden ones included.
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        std::istringstream list(run("ls -A '" + dir + "/work'").out);
+        for (std::string name; std::getline(list, name);) found.insert(name);
+        return found;
+    }
+
+    // Runs a shell command with `input` as its standard input.
+    Outcome run(const std::string& command, const std::string& input = "") const {
+        writeFile(dir + "/in", input);
+        const int raw = std::system(
+            (command + " < '" + dir + "/in' > '" + dir + "/out' 2> '" + dir + "/err'").c_str());
+        return {readFile(dir + "/out"), readFile(dir + "/err"),
+                WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+    }
+
+    // What graph-reversal writes for `input`.
+    std::string transcript(const std::string& input) const {
+        return run("'" PROGRAM_PATH "'", input).out;
+    }
+
+    Outcome picture(const std::string& arguments, const std::string& input = "") const {
+        return run("'" PICTURE_PATH "' " + arguments, input);
+    }
+};
+
+using Edges = std::set<std::pair<int, int>>;
+
+struct DotGraph {
+    std::string name;
+    std::set<int> vertices;
+    Edges edges;
+};
+
+// Every graph in a DOT text, as cgraph reads it.
+std::vector<DotGraph> readDot(const std::string& path) {
+    std::vector<DotGraph> graphs;
+    std::FILE* const in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) return graphs;
+    for (Agraph_t* g = agread(in, nullptr); g != nullptr; g = agread(in, nullptr)) {
+        DotGraph graph{agnameof(g), {}, {}};
+        for (Agnode_t* n = agfstnode(g); n != nullptr; n = agnxtnode(g, n)) {
+            graph.vertices.insert(std::stoi(agnameof(n)));
+            for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e))
+                graph.edges.emplace(std::stoi(agnameof(agtail(e))), std::stoi(agnameof(aghead(e))));
+        }
+        graphs.push_back(graph);
+        agclose(g);
+    }
+    std::fclose(in);
+    return graphs;
+}
+
+std::set<int> range(int n) {
+    std::set<int> ids;
+    for (int v = 0; v < n; ++v) ids.insert(v);
+    return ids;
+}
+
+struct DotCase {
+    const char* name;
+    std::string input;  // to graph-reversal
+    int vertexCount;
+    Edges before;
+    Edges after;
+};
+
+void PrintTo(const DotCase& c, std::ostream* os) { *os << c.name; }
+
+class DotTest : public ::testing::TestWithParam<DotCase> {};
+
+TEST_P(DotTest, ReadsBackAsTheGraphBeforeAndAfterTheReversal) {
+    const DotCase& c = GetParam();
+    const Scratch scratch;
+    writeFile(scratch.path("t.txt"), scratch.transcript(c.input));
+    const Outcome run =
+        scratch.picture("-o '" + scratch.path("g.dot") + "' '" + scratch.path("t.txt") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<DotGraph> graphs = readDot(scratch.path("g.dot"));
+    ASSERT_EQ(graphs.size(), 2U);
+    EXPECT_EQ(graphs[0].name, "before");
+    EXPECT_EQ(graphs[0].vertices, range(c.vertexCount));
+    EXPECT_EQ(graphs[0].edges, c.before);
+    EXPECT_EQ(graphs[1].name, "after");
+    EXPECT_EQ(graphs[1].vertices, range(c.vertexCount));
+    EXPECT_EQ(graphs[1].edges, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dot, DotTest,
+    ::testing::Values(DotCase{"Example",
+                              "5 0 1 1 2 2 3 3 4 -1 -1",
+                              5,
+                              {{0, 1}, {1, 2}, {2, 3}, {3, 4}},
+                              {{1, 0}, {2, 1}, {3, 2}, {4, 3}}},
+                      // Rejected pairs draw nothing; a self-loop stays one; vertex 3 has no edge.
+                      DotCase{"RejectionsLoopsAndLoneVertices",
+                              "4 2 2 0 9 0 1 0 1 1 0 -1 -1",
+                              4,
+                              {{2, 2}, {0, 1}, {1, 0}},
+                              {{2, 2}, {1, 0}, {0, 1}}},
+                      DotCase{"NoVertices", "0 0 0 -1 -1", 0, {}, {}}),
+    [](const ::testing::TestParamInfo<DotCase>& info) { return info.param.name; });
+
+TEST(Dot, ACutShortTranscriptHoldsOnlyTheGraphBefore) {
+    const Scratch scratch;
+    std::string text = scratch.transcript("3 0 1 1 2 -1 -1");
+    text.erase(text.find("\n\n\nReady"));
+    const Outcome run = scratch.picture("-f dot", text);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("before the reversal"), std::string::npos) << run.err;
+    writeFile(scratch.path("g.dot"), run.out);
+    const std::vector<DotGraph> graphs = readDot(scratch.path("g.dot"));
+    ASSERT_EQ(graphs.size(), 1U);
+    EXPECT_EQ(graphs[0].edges, (Edges{{0, 1}, {1, 2}}));
+}
+
+// The centre of every vertex drawn, by the id of its element ("b-v3").
+std::map<std::string, std::pair<double, double>> centres(const std::string& svg) {
+    std::map<std::string, std::pair<double, double>> found;
+    const std::regex node(
+        R"re(<g id="([ab])&#45;v(\d+)" class="node">\s*<title>[^<]*</title>\s*<ellipse[^>]* cx="([-\d.]+)" cy="([-\d.]+)")re");
+    for (std::sregex_iterator m(svg.begin(), svg.end(), node), end; m != end; ++m)
+        found[(*m)[1].str() + (*m)[2].str()] = {std::stod((*m)[3]), std::stod((*m)[4])};
+    return found;
+}
+
+TEST(Svg, IsWellFormedWithBothTitlesAndEveryVertexAtOnePlaceInBoth) {
+    const Scratch scratch;
+    const Outcome run =
+        scratch.picture("-f svg", scratch.transcript("5 0 1 1 2 2 3 3 4 2 2 -1 -1"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    writeFile(scratch.path("g.svg"), run.out);
+    EXPECT_EQ(scratch.run("'" XMLLINT_PATH "' --noout '" + scratch.path("g.svg") + "'").status, 0);
+    EXPECT_NE(run.out.find(">Before</text>"), std::string::npos);
+    EXPECT_NE(run.out.find(">After</text>"), std::string::npos);
+
+    const auto at = centres(run.out);
+    ASSERT_EQ(at.size(), 10U);
+    const double shift = at.at("a0").first - at.at("b0").first;
+    EXPECT_GT(shift, 0) << "the after side stands right of the before side";
+    for (int v = 0; v < 5; ++v) {
+        const std::string id = std::to_string(v);
+        EXPECT_DOUBLE_EQ(at.at("a" + id).first - at.at("b" + id).first, shift) << id;
+        EXPECT_DOUBLE_EQ(at.at("a" + id).second, at.at("b" + id).second) << id;
+    }
+    // The self-loop 2 -> 2 is drawn on both sides.
+    EXPECT_NE(run.out.find("<title>b&#45;2&#45;&gt;b&#45;2</title>"), std::string::npos);
+    EXPECT_NE(run.out.find("<title>a&#45;2&#45;&gt;a&#45;2</title>"), std::string::npos);
+}
+
+TEST(Svg, ThePagesTwoDrawingsPutEveryVertexAtTheSamePlace) {
+    const Scratch scratch;
+    const Outcome run = scratch.picture("-f html", scratch.transcript("6 0 1 1 2 5 0 3 3 -1 -1"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto at = centres(run.out);
+    ASSERT_EQ(at.size(), 12U);
+    for (int v = 0; v < 6; ++v) {
+        const std::string id = std::to_string(v);
+        EXPECT_EQ(at.at("a" + id), at.at("b" + id)) << id;
+    }
+}
+
+// What graph-picture answers to bad input, bad arguments and bad places to
+// write: a status, one line on standard error, and no file left behind.
+struct Refusal {
+    const char* name;
+    std::string arguments;  // "OUT" stands for a path in the test's directory
+    std::string input;      // standard input; "EXAMPLE" stands for the example's transcript
+    int status;
+    std::string message;  // a part of the one line on standard error
+    std::string from{};   // when set, the first `from` in the input becomes `to`
+    std::string to{};
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to), at += to.size();
+    return text;
+}
+
+TEST_P(RefusalTest, SaysWhyInOneLineAndLeavesNothingBehind) {
+    const Refusal& c = GetParam();
+    const Scratch scratch;
+    const std::string example = scratch.transcript("5 0 1 1 2 2 3 3 4 -1 -1");
+    const std::string kept = "a drawing made before\n";
+    writeFile(scratch.path("kept.svg"), kept);
+    const std::set<std::string> before = scratch.names();
+
+    std::string input = replaced(c.input, "EXAMPLE", example);
+    if (!c.from.empty()) input.replace(input.find(c.from), c.from.size(), c.to);
+    const Outcome run = scratch.picture(replaced(c.arguments, "OUT", scratch.path("")), input);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    if (c.status == 2) {  // a usage error: the reason, then the usage
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\nusage: graph-picture"), std::string::npos) << run.err;
+    } else {
+        EXPECT_EQ(run.err.rfind("graph-picture: ", 0), 0U) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+    EXPECT_EQ(scratch.names(), before);
+    EXPECT_EQ(readFile(scratch.path("kept.svg")), kept);
+}
+
+const std::string junk(
+    "\x7f"
+    "ELF\x02\x01\x01\0\0\0\xff\xfe\n\n",
+    14);
+
+INSTANTIATE_TEST_SUITE_P(
+    Picture, RefusalTest,
+    ::testing::Values(
+        Refusal{"AnotherText", "-o OUTkept.svg", "#include <stdio.h>\nint main() {}\n", 1,
+                ":1: not a transcript of graph-reversal: expected"},
+        Refusal{"BinaryJunk", "-o OUTkept.svg", junk, 1, ":1: not a transcript"},
+        // The second listing then shows the pair 1 3; the third still shows 1 2.
+        Refusal{"AListingThatContradictsTheSteps", "-o OUTkept.svg", "EXAMPLE", 1,
+                ":25: not a transcript", "1-> 2, \n", "1-> 3, \n"},
+        Refusal{"ARefusedCount", "-o OUTkept.svg",
+                "Directed Graphs - Graph Reversal (Solution) \nYou can copy/paste example: 5 0 1 "
+                "1 2 2 3 3 4 -1 -1\n How many nodes do you want in your graph(ex: 5)? The "
+                "number of nodes must be from 0 to 100000000, not -3. Abort.\n",
+                1, "graph"},
+        Refusal{"NoSuchTranscript", "OUTmissing.txt", "", 1, "cannot read"},
+        Refusal{"NoSuchDirectoryToWriteInto", "-o OUTmissing/g.svg", "EXAMPLE", 1, "cannot write"},
+        Refusal{"ADirectoryInTheWay", "-o OUT", "EXAMPLE", 1, "cannot write"},
+        Refusal{"UnknownFormat", "-f gif -o OUTkept.svg", "EXAMPLE", 2, "unknown format gif"},
+        Refusal{"UnknownExtension", "-o OUTg.txt", "EXAMPLE", 2, "give one with -f"},
+        Refusal{"UnknownOption", "-x", "EXAMPLE", 2, "unknown option -x"},
+        Refusal{"OptionWithoutItsValue", "-o", "EXAMPLE", 2, "needs a value"},
+        Refusal{"TwoTranscripts", "OUTkept.svg OUTkept.svg", "", 2, "one transcript at most"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+TEST(Picture, ReplacesAnOutputFileWholeAndLeavesNothingAside) {
+    const Scratch scratch;
+    writeFile(scratch.path("g.svg"), "an older drawing\n");
+    const Outcome run =
+        scratch.picture("-o '" + scratch.path("g.svg") + "'", scratch.transcript("3 0 1 -1 -1"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(scratch.path("g.svg")).rfind("<?xml", 0), 0U);
+    EXPECT_EQ(scratch.names(), (std::set<std::string>{"g.svg"}));
+}
+
+TEST(Picture, TakesTheFormatFromTheOptionElseTheExtensionElseSvg) {
+    const Scratch scratch;
+    const std::string t = scratch.transcript("3 0 1 -1 -1");
+    EXPECT_EQ(scratch.picture("", t).out.rfind("<?xml", 0), 0U);
+    EXPECT_EQ(scratch.picture("-f dot", t).out.rfind("digraph before", 0), 0U);
+    EXPECT_EQ(scratch.picture("-o '" + scratch.path("g.html") + "'", t).status, 0);
+    EXPECT_EQ(readFile(scratch.path("g.html")).rfind("<!DOCTYPE html>", 0), 0U);
+    EXPECT_EQ(scratch.picture("-f dot -o '" + scratch.path("g.svg") + "'", t).status, 0);
+    EXPECT_EQ(readFile(scratch.path("g.svg")).rfind("digraph before", 0), 0U);
+}
+
+TEST(Picture, HelpGoesToStandardOutput) {
+    const Scratch scratch;
+    const Outcome run = scratch.picture("--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: graph-picture [-f dot|svg|html|png|pdf]", 0), 0U);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Picture, AFailedWriteToStandardOutputIsAFailure) {
+    const Scratch scratch;
+    const Outcome run = scratch.run("{ '" PICTURE_PATH "' -f dot > /dev/full; }",
+                                    scratch.transcript("3 0 1 -1 -1"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << run.err;
+}
+
+// Above the limit only DOT is written; at it, a picture still is.
+TEST(Picture, DrawsPicturesUpToTheLimitAndDotBeyondIt) {
+    const Scratch scratch;
+    const std::string atLimit = scratch.transcript("2000 0 1 -1 -1");
+    const std::string aboveLimit = scratch.transcript("2001 0 1 -1 -1");
+    EXPECT_EQ(scratch.picture("-f svg", atLimit).status, 0);
+    for (const char* format : {"svg", "html", "png", "pdf"}) {
+        const Outcome run = scratch.picture(std::string("-f ") + format, aboveLimit);
+        EXPECT_EQ(run.status, 1) << format;
+        EXPECT_NE(run.err.find("at most 2000 vertices"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(scratch.picture("-f dot", aboveLimit).status, 0);
+}
+
+}  // namespace
