@@ -34,7 +34,7 @@ for program in "$usr"/bin/*; do
         owners=$(dpkg-query -S "*/$library" 2>/dev/null | cut -d: -f1 | sort -u) || true
         [ -n "$owners" ] || fail "no installed package holds $library"
         echo "$owners" | grep -qxF -f - <(echo "$declared") ||
-            fail "$(basename "$program") loads $library, from $owners, which Depends does not name"
+            fail "$(basename "$program") loads $library, from" $owners", which Depends does not name"
     done
 done
 echo "package: $(basename "$deb") holds every file and runs the example"
