@@ -102,6 +102,9 @@ public:
     int edgeCount() const { return p_edgeCount; }
 
     // The first entry of v's list; null when it is empty or v is out of range.
+    // As with a standard container, a graph that may be changed gives the
+    // node itself, a const one a pointer that cannot change it.
+    Node* getAdjVertices(int v) { return inBounds(v) ? adj[v] : nullptr; }
     const Node* getAdjVertices(int v) const { return inBounds(v) ? adj[v] : nullptr; }
 
     // The number of entries in v's list; 0 when v is out of range.

@@ -5,6 +5,7 @@
 #include <array>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -235,6 +236,17 @@ TEST_F(GraphTest, AssignmentReplacesTheOldListsAndSurvivesSelfAssignment) {
 
     target.addEdge(0, 1);
     EXPECT_EQ(listsOf(source), (Lists{{}, {0}}));
+
+    // The target takes the source's direction too, and adds edges as it would.
+    Graph becomesUndirected = directedWith(3, {});
+    becomesUndirected = Graph(3, false);
+    becomesUndirected.addEdge(0, 2);
+    EXPECT_EQ(listsOf(becomesUndirected), (Lists{{2}, {}, {0}}));
+
+    Graph becomesDirected(3, false);
+    becomesDirected = directedWith(3, {});
+    becomesDirected.addEdge(0, 2);
+    EXPECT_EQ(listsOf(becomesDirected), (Lists{{2}, {}, {}}));
 }
 
 TEST_F(GraphTest, EdgeArrayConstructorAddsThePairsInOrderThroughAddEdge) {
@@ -267,6 +279,25 @@ TEST_F(GraphTest, QueriesAnswerForEveryIdAndNullOrZeroOutOfRange) {
     for (const auto& d : degrees) EXPECT_EQ(g.degree(d.first), d.second) << "vertex " << d.first;
     EXPECT_EQ(g.getAdjVertices(-1), nullptr);
     EXPECT_EQ(g.getAdjVertices(3), nullptr);
+    EXPECT_EQ(output(), "");
+}
+
+// Callers write Node* n = g.getAdjVertices(v) on a graph they may change, and
+// get a const Node* from a const one.
+static_assert(std::is_same_v<decltype(std::declval<Graph&>().getAdjVertices(0)), Node*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const Graph&>().getAdjVertices(0)), const Node*>);
+
+TEST_F(GraphTest, ChangeableAndConstGraphGiveTheSameListForEveryId) {
+    Graph g = directedWith(3, {{0, 2}, {0, 1}, {1, 1}});
+    for (const int v : {0, 1, 2, -1, 3}) {
+        Node* const n = g.getAdjVertices(v);
+        EXPECT_EQ(n, std::as_const(g).getAdjVertices(v)) << "vertex " << v;
+    }
+    Node* const head = g.getAdjVertices(0);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->id, 2);
+    EXPECT_EQ(head->next->id, 1);
     EXPECT_EQ(output(), "");
 }
 

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t sources < <(find src picture tests fuzz bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
-mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$')
+# The consumer project is built on its own, against an installed tree.
+mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' | grep -v '^tests/consumer/')
 
 clang-format --dry-run -Werror "${sources[@]}"
 
@@ -13,6 +14,12 @@ clang-format --dry-run -Werror "${sources[@]}"
 cmake -S . -B build-lint -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
     -DGRAPH_FUZZ=ON -DGRAPH_BENCH=ON -DGRAPH_REQUIRE_ALL=ON >/dev/null
 printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy -p build-lint --quiet
+# The consumer's compile commands, against the header and CMake package
+# installed as another project finds them; nothing needs building for that.
+cmake --install build-lint --component Development --prefix "$PWD/build-lint/installed" >/dev/null
+cmake -S tests/consumer -B build-lint/consumer -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_PREFIX_PATH="$PWD/build-lint/installed" >/dev/null
+clang-tidy -p build-lint/consumer --quiet tests/consumer/main.cpp
 
 # variableScope: printAdj keeps its line outside the loop over the vertices on
 # purpose, so that one buffer serves every line.

@@ -8,12 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake -S . -B build -DGRAPH_REQUIRE_ALL=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DGRAPH_SANITIZE=ON \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    -DGRAPH_REQUIRE_ALL=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 

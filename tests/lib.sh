@@ -1,0 +1,38 @@
+# Sourced by the tests that build, install and package the project: a
+# temporary directory that goes when the test ends, and the checks they share.
+set -euo pipefail
+tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The program, run on the example that it offers, must write the transcript
+# that tests/example.txt holds, byte for byte, and end with status 0.
+checkExample() {
+    local status=0
+    echo '5 0 1 1 2 2 3 3 4 -1 -1' | "$1" >"$work/example.out" || status=$?
+    [ "$status" -eq 0 ] || fail "$1 ended with status $status on the example"
+    diff "$tests/example.txt" "$work/example.out" >&2 || fail "$1 wrote another transcript"
+}
+
+# Builds tests/consumer with compiler $1 against the graph-reversal package
+# installed under prefix $2, runs it and checks what it writes.
+checkConsumer() {
+    local build="$work/consumer"
+    rm -rf "$build"
+    cmake -S "$tests/consumer" -B "$build" -DCMAKE_CXX_COMPILER="$1" -DCMAKE_PREFIX_PATH="$2" \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$work/consumer.log" 2>&1 ||
+        { cat "$work/consumer.log" >&2; fail "the consumer does not configure against $2"; }
+    # Found under the prefix, not in some other place that CMake searches.
+    grep -qxF "graph-reversal_DIR:PATH=$2/share/cmake/graph-reversal" "$build/CMakeCache.txt" ||
+        fail "the consumer found another graph-reversal: $(grep graph-reversal_DIR "$build/CMakeCache.txt")"
+    cmake --build "$build" >"$work/consumer.log" 2>&1 ||
+        { cat "$work/consumer.log" >&2; fail "the consumer does not build against $2"; }
+    "$build/consumer" >"$work/consumer.out" || fail "the consumer ended with status $?"
+    diff "$tests/consumer/expected.txt" "$work/consumer.out" >&2 ||
+        fail "the consumer wrote something else"
+}
