@@ -17,15 +17,7 @@ cmake --build build-bench -j "$(nproc)" --target graph-reversal graph-picture >/
 work=build-bench/page
 mkdir -p "$work"
 
-awk -v n="$vertices" -v pairs="$pairs" 'BEGIN {
-    x = 1; print n
-    for (i = 0; i < pairs; i++) {
-        x = (x * 48271) % 2147483647; a = x % n
-        x = (x * 48271) % 2147483647; b = x % n
-        print a, b
-    }
-    print "-1 -1"
-}' >"$work/dialogue.in"
+bash bench/dialogue.sh "$vertices" "$pairs" >"$work/dialogue.in"
 build-bench/graph-reversal <"$work/dialogue.in" >"$work/transcript.txt"
 build-bench/picture/graph-picture -f html -o "$work/page.html" "$work/transcript.txt"
 echo "dialogue: $vertices vertices, $pairs pairs; transcript $(wc -c <"$work/transcript.txt") bytes"

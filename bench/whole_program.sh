@@ -26,18 +26,8 @@ program=build-bench/graph-reversal
 floor=build-bench/bench/line_floor
 streamFloor=build-bench/bench/stream_floor
 
-# A dialogue of random pairs, the same on every machine: MINSTD's generator.
-dialogue() {
-    awk -v n="$1" -v pairs="$2" 'BEGIN {
-        x = 1; print n
-        for (i = 0; i < pairs; i++) {
-            x = (x * 48271) % 2147483647; a = x % n
-            x = (x * 48271) % 2147483647; b = x % n
-            print a, b
-        }
-        print "-1 -1"
-    }'
-}
+# A dialogue of random pairs, the same on every machine.
+dialogue() { bash bench/dialogue.sh "$@"; }
 dialogue "$vertices" "$pairs" >"$work/dialogue.in"
 "$program" <"$work/dialogue.in" >"$work/expected.out"
 echo "dialogue: $vertices vertices, $pairs pairs; output $(wc -l <"$work/expected.out") lines, $(wc -c <"$work/expected.out") bytes"
