@@ -20,37 +20,45 @@ const double sideGap = 72;       // points between the two sides of a picture
 const double titleRise = 40;     // points from the top of a side up to its title
 const double minSideWidth = 96;  // points, so that a narrow graph's titles stay apart
 
-// A cgraph graph, closed with this object. cgraph takes its strings as char*
-// but copies them, so each call hands it a copy of its own.
+// cgraph takes its strings as char* but only reads and copies them: each
+// call gets a copy of its own to take.
+class Text {
+    std::string text;
+
+public:
+    explicit Text(const std::string& t) : text(t) {}
+    operator char*() { return text.data(); }
+};
+
+// A cgraph graph, closed with this object.
 class Cgraph {
     Agraph_t* graph;
 
 public:
-    explicit Cgraph(std::string name) : graph(agopen(name.data(), Agdirected, nullptr)) {}
+    explicit Cgraph(const std::string& name) : graph(agopen(Text(name), Agdirected, nullptr)) {}
     ~Cgraph() { agclose(graph); }
     Cgraph(const Cgraph&) = delete;
     Cgraph& operator=(const Cgraph&) = delete;
 
     Agraph_t* get() const { return graph; }
 
-    Agnode_t* node(std::string name) const { return agnode(graph, name.data(), 1); }
+    Agnode_t* node(const std::string& name) const { return agnode(graph, Text(name), 1); }
 
     Agedge_t* edge(Agnode_t* tail, Agnode_t* head) const {
         return agedge(graph, tail, head, nullptr, 1);
     }
 
     // The default of an attribute for every object of a kind (AGRAPH, AGNODE, AGEDGE).
-    void declare(int kind, std::string name, std::string value) const {
-        agattr(graph, kind, name.data(), value.data());
+    void declare(int kind, const std::string& name, const std::string& value) const {
+        agattr(graph, kind, Text(name), Text(value));
     }
 
-    static void set(void* object, std::string name, std::string value) {
-        std::string none;
-        agsafeset(object, name.data(), value.data(), none.data());
+    static void set(void* object, const std::string& name, const std::string& value) {
+        agsafeset(object, Text(name), Text(value), Text(""));
     }
 
-    static std::string get(void* object, std::string name) {
-        const char* const value = agget(object, name.data());
+    static std::string get(void* object, const std::string& name) {
+        const char* const value = agget(object, Text(name));
         return value != nullptr ? value : "";
     }
 };
@@ -76,19 +84,19 @@ bool isSmall(int vertices, int edges, int maxVertices, int maxEdges) {
     return vertices <= maxVertices && edges <= maxEdges;
 }
 
-int addedCount(const Dialogue& dialogue) {
-    int count = 0;
-    for (const Pair& pair : dialogue.pairs) count += pair.outcome == Pair::Outcome::added ? 1 : 0;
-    return count;
+// Inches: circles wide enough for the longest id of the graph.
+std::string vertexWidth(int vertexCount) {
+    if (vertexCount <= 100) return "0.4";
+    if (vertexCount <= 1000) return "0.5";
+    return "0.6";
 }
 
 // The look shared by the layout and every drawing, so that the space the
-// layout leaves around a vertex fits the vertex drawn there; wider circles
-// hold the longer ids of larger graphs.
+// layout leaves around a vertex fits the vertex drawn there.
 void declareLook(const Cgraph& g, int vertexCount) {
     g.declare(AGNODE, "shape", "circle");
     g.declare(AGNODE, "fixedsize", "true");
-    g.declare(AGNODE, "width", vertexCount <= 100 ? "0.4" : vertexCount <= 1000 ? "0.5" : "0.6");
+    g.declare(AGNODE, "width", vertexWidth(vertexCount));
     g.declare(AGNODE, "fontname", "Helvetica");
     g.declare(AGNODE, "fontsize", "12");
     g.declare(AGEDGE, "arrowsize", "0.7");

@@ -31,6 +31,10 @@ const std::array<const char*, 5> formats{"dot", "svg", "html", "png", "pdf"};
 // Pictures are for reading: above these, only DOT is written.
 const int maxPictureVertices = 2000;
 const int maxPictureEdges = 20000;
+// cgraph takes some 280 bytes a vertex: a million of them is a DOT file of
+// 9 MB, written in seconds. A transcript cut short can claim a hundred times
+// more in a few hundred bytes.
+const int maxDotVertices = 1000000;
 
 struct Options {
     std::string format;
@@ -100,11 +104,21 @@ int fail(const std::string& message) {
     return 1;
 }
 
-int addedCount(const picture::Dialogue& dialogue) {
-    int count = 0;
-    for (const picture::Pair& pair : dialogue.pairs)
-        count += pair.outcome == picture::Pair::Outcome::added ? 1 : 0;
-    return count;
+// Why `dialogue` is too large to be drawn in `format`; empty when it is not.
+std::string sizeProblem(const std::string& format, const picture::Dialogue& dialogue) {
+    const int vertices = dialogue.vertexCount;
+    const int edges = picture::addedCount(dialogue);
+    if (format == "dot")
+        return vertices <= maxDotVertices
+                   ? ""
+                   : "a dot file holds at most " + std::to_string(maxDotVertices) +
+                         " vertices; this graph has " + std::to_string(vertices);
+    return vertices <= maxPictureVertices && edges <= maxPictureEdges
+               ? ""
+               : "pictures and pages show at most " + std::to_string(maxPictureVertices) +
+                     " vertices and " + std::to_string(maxPictureEdges) +
+                     " edges; this graph has " + std::to_string(vertices) + " and " +
+                     std::to_string(edges) + ": use -f dot";
 }
 
 // Writes the drawing of `dialogue` in `format` to `out`. Returns false when
@@ -190,14 +204,10 @@ int main(int argc, char** argv) {
     if (!reading.ok)
         return fail(name + ":" + std::to_string(reading.line) +
                     ": not a transcript of graph-reversal: expected " + reading.problem);
+    const std::string tooLarge = sizeProblem(options.format, dialogue);
+    if (!tooLarge.empty()) return fail(tooLarge);
     if (!reading.note.empty())
         std::cerr << "graph-picture: " << name << ": " << reading.note << std::endl;
-
-    if (options.format != "dot" &&
-        (dialogue.vertexCount > maxPictureVertices || addedCount(dialogue) > maxPictureEdges))
-        return fail("a " + options.format + " shows at most " + std::to_string(maxPictureVertices) +
-                    " vertices and " + std::to_string(maxPictureEdges) +
-                    " edges; this graph is larger: use -f dot");
 
     // Graphviz's messages are about its own work, not the user's input, and
     // span lines; a failure is reported here instead.

@@ -511,6 +511,12 @@ private:
 
 Reading readTranscript(std::istream& in, Dialogue& dialogue) { return Reader(in, dialogue).read(); }
 
+int addedCount(const Dialogue& dialogue) {
+    return static_cast<int>(
+        std::count_if(dialogue.pairs.begin(), dialogue.pairs.end(),
+                      [](const Pair& pair) { return pair.outcome == Pair::Outcome::added; }));
+}
+
 Lists listsAfter(const Dialogue& dialogue, std::size_t pairCount) {
     Lists lists(static_cast<std::size_t>(dialogue.vertexCount));
     const std::size_t count = std::min(pairCount, dialogue.pairs.size());

@@ -61,6 +61,9 @@ struct Reading {
 // prompt's line of an interrupted program included.
 Reading readTranscript(std::istream& in, Dialogue& dialogue);
 
+// The number of pairs that added an adjacency: the edges of the graph.
+int addedCount(const Dialogue& dialogue);
+
 // One list of ids per vertex.
 using Lists = std::vector<std::vector<int>>;
 

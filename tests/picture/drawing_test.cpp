@@ -103,7 +103,7 @@ std::vector<DotGraph> readDot(const std::string& path) {
         graphs.push_back(graph);
         agclose(g);
     }
-    std::fclose(in);
+    static_cast<void>(std::fclose(in));  // read only: nothing to lose
     return graphs;
 }
 
@@ -246,7 +246,6 @@ TEST_P(RefusalTest, SaysWhyInOneLineAndLeavesNothingBehind) {
     const std::string example = scratch.transcript("5 0 1 1 2 2 3 3 4 -1 -1");
     const std::string kept = "a drawing made before\n";
     writeFile(scratch.path("kept.svg"), kept);
-    const std::set<std::string> before = scratch.names();
 
     std::string input = replaced(c.input, "EXAMPLE", example);
     if (!c.from.empty()) input.replace(input.find(c.from), c.from.size(), c.to);
@@ -261,7 +260,7 @@ TEST_P(RefusalTest, SaysWhyInOneLineAndLeavesNothingBehind) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }
-    EXPECT_EQ(scratch.names(), before);
+    EXPECT_EQ(scratch.names(), std::set<std::string>{"kept.svg"});
     EXPECT_EQ(readFile(scratch.path("kept.svg")), kept);
 }
 
@@ -284,6 +283,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "1 2 2 3 3 4 -1 -1\n How many nodes do you want in your graph(ex: 5)? The "
                 "number of nodes must be from 0 to 100000000, not -3. Abort.\n",
                 1, "graph"},
+        // Cut short after the invitation, a few bytes claim a million vertices and one more.
+        Refusal{"TooManyVerticesForDot", "-f dot -o OUTkept.svg",
+                "Directed Graphs - Graph Reversal (Solution) \nYou can copy/paste example: 5 0 1 "
+                "1 2 2 3 3 4 -1 -1\n How many nodes do you want in your graph(ex: 5)? NOTE: All "
+                "vertex IDs must be from zero to 1000000 (inclusive)\nEnter pairs of ids, or any "
+                "negative pair of values when done entering pairs\n",
+                1, "a dot file holds at most 1000000 vertices; this graph has 1000001"},
         Refusal{"NoSuchTranscript", "OUTmissing.txt", "", 1, "cannot read"},
         Refusal{"NoSuchDirectoryToWriteInto", "-o OUTmissing/g.svg", "EXAMPLE", 1, "cannot write"},
         Refusal{"ADirectoryInTheWay", "-o OUT", "EXAMPLE", 1, "cannot write"},
