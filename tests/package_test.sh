@@ -24,6 +24,12 @@ for file in "${packaged[@]}"; do [ -f "$usr/$file" ] || fail "the package has no
 
 checkExample "$usr/bin/graph-reversal"
 checkConsumer "$compiler" "$usr"
+# The packaged graph-picture draws the example with the libraries it depends on.
+if [ "$picture" -eq 1 ]; then
+    "$usr/bin/graph-picture" -f dot "$tests/example.txt" >"$work/example.dot" ||
+        fail "the packaged graph-picture could not draw the example"
+    grep -q '4 -> 3;' "$work/example.dot" || fail "the packaged graph-picture drew another graph"
+fi
 
 # Every library a program needs comes from a package named in Depends.
 depends=$(dpkg-deb -f "$deb" Depends)
