@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <sstream>
 
 namespace picture {
@@ -15,6 +14,8 @@ const int dotVertices = 30;
 const int dotEdges = 60;
 const int neatoVertices = 150;
 const int neatoEdges = 600;
+// Components of up to this many vertices go to dot when the graph is larger.
+const std::size_t maxSmallComponent = 7;
 
 const double sideGap = 72;       // points between the two sides of a picture
 const double titleRise = 40;     // points from the top of a side up to its title
@@ -57,7 +58,7 @@ public:
         agsafeset(object, Text(name), Text(value), Text(""));
     }
 
-    static std::string get(void* object, const std::string& name) {
+    static std::string valueOf(void* object, const std::string& name) {
         const char* const value = agget(object, Text(name));
         return value != nullptr ? value : "";
     }
@@ -190,6 +191,39 @@ void declareDrawing(const Cgraph& g, int vertexCount) {
     Cgraph::set(g.get(), "id", agnameof(g.get()));
 }
 
+// What Graphviz renders of a laid-out graph in `format`, made in memory so
+// that writing it, and any failure to, stays with the caller; empty when
+// Graphviz cannot render it.
+std::string rendered(const Graphviz& graphviz, const Cgraph& g, const char* format) {
+    char* data = nullptr;
+    unsigned int length = 0;
+    const bool ok = gvRenderData(graphviz.get(), g.get(), format, &data, &length) == 0;
+    std::string text = ok && data != nullptr ? std::string(data, length) : "";
+    if (data != nullptr) gvFreeRenderData(data);
+    return text;
+}
+
+// The number of vertices in the component of each vertex, the edges taken in
+// either direction: a union-find over the added pairs.
+std::vector<std::size_t> componentSizes(const Dialogue& dialogue) {
+    const auto count = static_cast<std::size_t>(dialogue.vertexCount);
+    std::vector<std::size_t> parent(count);
+    for (std::size_t v = 0; v < count; ++v) parent[v] = v;
+    const auto root = [&parent](std::size_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    for (const Pair& pair : dialogue.pairs)
+        if (pair.outcome == Pair::Outcome::added)
+            parent[root(static_cast<std::size_t>(pair.from))] =
+                root(static_cast<std::size_t>(pair.to));
+    std::vector<std::size_t> size(count, 0);
+    for (std::size_t v = 0; v < count; ++v) ++size[root(v)];
+    std::vector<std::size_t> sizes(count);
+    for (std::size_t v = 0; v < count; ++v) sizes[v] = size[root(v)];
+    return sizes;
+}
+
 // The box that some vertices fill once placed, and whether Graphviz could.
 struct Box {
     bool ok = true;
@@ -205,7 +239,12 @@ Box place(const Graphviz& graphviz, const char* engine, const Dialogue& dialogue
     if (std::find(chosen.begin(), chosen.end(), true) == chosen.end()) return box;
     const Cgraph g("layout");
     declareLook(g, dialogue.vertexCount);
-    g.declare(AGRAPH, "overlap", "false");
+    if (std::string(engine) == "dot") {
+        g.declare(AGRAPH, "pack", "true");  // components in a grid, not in one long row
+        g.declare(AGRAPH, "packmode", "array");
+    } else {
+        g.declare(AGRAPH, "overlap", "false");
+    }
     std::vector<Agnode_t*> nodes(chosen.size(), nullptr);
     for (std::size_t v = 0; v < chosen.size(); ++v)
         if (chosen[v]) nodes[v] = g.node(std::to_string(v));
@@ -218,20 +257,17 @@ Box place(const Graphviz& graphviz, const char* engine, const Dialogue& dialogue
 
     const LaidOut laidOut(graphviz, g, engine);
     // Rendering to DOT attaches the places to the graph as attributes.
-    char* text = nullptr;
-    unsigned int length = 0;
-    box.ok = laidOut.ok() && gvRenderData(graphviz.get(), g.get(), "dot", &text, &length) == 0;
+    box.ok = laidOut.ok() && !rendered(graphviz, g, "dot").empty();
     if (!box.ok) return box;
-    gvFreeRenderData(text);
 
-    const std::vector<double> corners = numbers(Cgraph::get(g.get(), "bb"));
+    const std::vector<double> corners = numbers(Cgraph::valueOf(g.get(), "bb"));
     box.ok = corners.size() == 4;
     if (!box.ok) return box;
     box.width = corners[2] - corners[0];
     box.height = corners[3] - corners[1];
     for (std::size_t v = 0; v < nodes.size(); ++v) {
         if (nodes[v] == nullptr) continue;
-        const std::vector<double> at = numbers(Cgraph::get(nodes[v], "pos"));
+        const std::vector<double> at = numbers(Cgraph::valueOf(nodes[v], "pos"));
         box.ok = box.ok && at.size() == 2;
         if (at.size() != 2) continue;
         layout.x[v] = at[0] - corners[0];
@@ -271,37 +307,44 @@ Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
         return layout;
     }
     // The force-directed engines take seconds for every few hundred
-    // components, and vertices without edges make most of them: osage sets
-    // those out in a grid instead, below the rest.
-    std::vector<bool> joined(count, false);
-    for (const Pair& pair : dialogue.pairs) {
-        if (pair.outcome != Pair::Outcome::added) continue;
-        joined[static_cast<std::size_t>(pair.from)] = true;
-        joined[static_cast<std::size_t>(pair.to)] = true;
+    // components, and most components of a large sparse graph are small: dot
+    // draws those clearly, packed in a grid below the rest.
+    const std::vector<std::size_t> sizes = componentSizes(dialogue);
+    std::vector<bool> small(count);
+    std::vector<bool> large(count);
+    for (std::size_t v = 0; v < count; ++v) {
+        small[v] = sizes[v] <= maxSmallComponent;
+        large[v] = !small[v];
     }
-    std::vector<bool> alone(count);
-    std::transform(joined.begin(), joined.end(), alone.begin(), std::logical_not<>());
-    const Box grid = place(graphviz, "osage", dialogue, alone, 0, layout);
+    const Box grid = place(graphviz, "dot", dialogue, small, 0, layout);
     const double gap = grid.height > 0 ? sideGap : 0;
     const Box rest =
-        place(graphviz, layout.engine.c_str(), dialogue, joined, grid.height + gap, layout);
+        place(graphviz, layout.engine.c_str(), dialogue, large, grid.height + gap, layout);
     layout.ok = grid.ok && rest.ok;
     layout.width = std::max(grid.width, rest.width);
     layout.height = rest.height > 0 ? grid.height + gap + rest.height : grid.height;
     return layout;
 }
 
-bool writeDot(std::FILE* out, const Dialogue& dialogue) {
-    const auto write = [out, &dialogue](Side side) {
+std::string dotText(const Dialogue& dialogue) {
+    char* data = nullptr;
+    std::size_t length = 0;
+    std::FILE* const text = open_memstream(&data, &length);
+    if (text == nullptr) return "";
+    const auto write = [text, &dialogue](Side side) {
         const Cgraph g(side == Side::before ? "before" : "after");
         addEdges(g, dialogue, addVertices(g, dialogue.vertexCount, ""), side);
-        return agwrite(g.get(), out) == 0;
+        return agwrite(g.get(), text) == 0;
     };
-    return write(Side::before) && (!dialogue.reversed || write(Side::after));
+    const bool written = write(Side::before) && (!dialogue.reversed || write(Side::after));
+    const bool closed = std::fclose(text) == 0;
+    std::string dot = written && closed ? std::string(data, length) : "";
+    std::free(data);
+    return dot;
 }
 
-bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& format,
-                  const Dialogue& dialogue, const Layout& layout) {
+std::string renderPicture(const Graphviz& graphviz, const std::string& format,
+                          const Dialogue& dialogue, const Layout& layout) {
     const Cgraph g("reversal");
     declareDrawing(g, dialogue.vertexCount);
     const double titleY = layout.height + titleRise;
@@ -313,7 +356,7 @@ bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& f
         addTitle(g, "after-title", "After", dx + layout.width / 2, titleY);
     }
     const LaidOut laidOut(graphviz, g, "nop");
-    return laidOut.ok() && gvRender(graphviz.get(), g.get(), format.c_str(), out) == 0;
+    return laidOut.ok() ? rendered(graphviz, g, format.c_str()) : "";
 }
 
 std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
@@ -322,12 +365,7 @@ std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const
     declareDrawing(g, dialogue.vertexCount);
     addSide(g, dialogue, layout, side, 0, false);
     const LaidOut laidOut(graphviz, g, "nop");
-    char* text = nullptr;
-    unsigned int length = 0;
-    if (!laidOut.ok() || gvRenderData(graphviz.get(), g.get(), "svg", &text, &length) != 0)
-        return "";
-    std::string svg(text, length);
-    gvFreeRenderData(text);
+    const std::string svg = laidOut.ok() ? rendered(graphviz, g, "svg") : "";
     // The page holds the element itself, without the XML prolog before it.
     const std::size_t start = svg.find("<svg");
     return start == std::string::npos ? "" : svg.substr(start);

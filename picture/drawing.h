@@ -6,7 +6,6 @@
 
 #include <graphviz/gvc.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,19 +40,20 @@ struct Layout {
 
 // Places the vertices of the graph after the dialogue's last pair. Small
 // graphs get dot, whose drawings are the clearest; larger ones a force-directed
-// engine, which stays fast where dot would take minutes.
+// engine, which stays fast where dot would take minutes, but for their small
+// components, which dot packs in a grid below the rest.
 Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue);
 
 // The graph before the reversal as `digraph before` and, when the dialogue
 // reaches the reversal, the reversed one as `digraph after`; every vertex is
-// a node named by its id. Returns false when the output fails.
-bool writeDot(std::FILE* out, const Dialogue& dialogue);
+// a node named by its id. Empty when it cannot be made.
+std::string dotText(const Dialogue& dialogue);
 
 // One picture in `format` (svg, png, pdf): the graph before and after its
-// reversal side by side, each under its title. Returns false when Graphviz
-// cannot render it.
-bool writePicture(const Graphviz& graphviz, std::FILE* out, const std::string& format,
-                  const Dialogue& dialogue, const Layout& layout);
+// reversal side by side, each under its title. Empty when Graphviz cannot
+// render it.
+std::string renderPicture(const Graphviz& graphviz, const std::string& format,
+                          const Dialogue& dialogue, const Layout& layout);
 
 // One side for the step-through page, as Graphviz's <svg> element alone: every
 // vertex, and the edge of every added pair k as the group "b-e<k>" (before)

@@ -2,20 +2,18 @@
 // a file or standard input, and writes DOT, a picture of the graph before and
 // after its reversal, or a page that steps through the whole dialogue.
 // Diagnostics go to standard error, one line each, as a filter's do.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "drawing.h"
+#include "output.h"
 #include "page.h"
 #include "transcript.h"
 
@@ -38,7 +36,7 @@ const int maxDotVertices = 1000000;
 
 struct Options {
     std::string format;
-    std::string output;  // empty: standard output
+    std::string output;  // empty, or "-" on the command line: standard output
     std::string input;   // empty: standard input
     bool help = false;
 };
@@ -52,8 +50,10 @@ bool isFormat(const std::string& name) {
 // extension itself when it names no format.
 std::string extensionOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    // A name that starts with its only dot is hidden, not extended.
+    if (dot == std::string::npos || dot <= nameStart) return "";
     std::string extension = path.substr(dot + 1);
     if (extension == "gv") return "dot";
     if (extension == "htm") return "html";
@@ -72,12 +72,24 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
                 problem = "option " + arg + " needs a value";
                 return false;
             }
-            (arg == "-f" ? options.format : options.output) = argv[++i];
+            const std::string value = argv[++i];
+            if (arg == "-f") {
+                options.format = value;
+                continue;
+            }
+            if (value.empty()) {
+                problem = "option -o needs a file name, or - for standard output";
+                return false;
+            }
+            options.output = value == "-" ? "" : value;
         } else if (arg.size() > 1 && arg[0] == '-') {
             problem = "unknown option " + arg;
             return false;
         } else if (inputGiven) {
             problem = "one transcript at most";
+            return false;
+        } else if (arg.empty()) {
+            problem = "an empty transcript name; - for standard input";
             return false;
         } else {
             options.input = arg == "-" ? "" : arg;
@@ -112,7 +124,7 @@ std::string sizeProblem(const std::string& format, const picture::Dialogue& dial
         return vertices <= maxDotVertices
                    ? ""
                    : "a dot file holds at most " + std::to_string(maxDotVertices) +
-                         " vertices; this graph has " + std::to_string(vertices);
+                         " vertices; this graph has " + std::to_string(vertices) + " vertices";
     return vertices <= maxPictureVertices && edges <= maxPictureEdges
                ? ""
                : "pictures and pages show at most " + std::to_string(maxPictureVertices) +
@@ -121,60 +133,29 @@ std::string sizeProblem(const std::string& format, const picture::Dialogue& dial
                      std::to_string(edges) + ": use -f dot";
 }
 
-// Writes the drawing of `dialogue` in `format` to `out`. Returns false when
-// it fails; a failed write also shows in the state of `out`, which tells it
-// apart from a failure of Graphviz.
-bool draw(std::FILE* out, const std::string& format, const picture::Dialogue& dialogue) {
-    if (format == "dot") return picture::writeDot(out, dialogue);
+// The drawing of `dialogue` in `format`, made whole in memory before any of
+// it is written; empty, with `problem` saying why, when it cannot be made.
+std::string draw(const std::string& format, const picture::Dialogue& dialogue,
+                 std::string& problem) {
+    problem = "Graphviz could not lay out or render the graph";
+    if (format == "dot") return picture::dotText(dialogue);
     const picture::Graphviz graphviz;
+    if (format != "html" && !graphviz.renders(format)) {
+        problem = "this installation of Graphviz cannot render " + format;
+        return "";
+    }
     const picture::Layout layout = picture::layOut(graphviz, dialogue);
-    if (!layout.ok) return false;
-    if (format != "html") return picture::writePicture(graphviz, out, format, dialogue, layout);
+    if (!layout.ok) return "";
+    if (format != "html") return picture::renderPicture(graphviz, format, dialogue, layout);
     const std::string before =
         picture::svgElement(graphviz, dialogue, layout, picture::Side::before);
     const std::string after =
         dialogue.reversed ? picture::svgElement(graphviz, dialogue, layout, picture::Side::after)
                           : "";
-    if (before.empty() || (dialogue.reversed && after.empty())) return false;
+    if (before.empty() || (dialogue.reversed && after.empty())) return "";
     std::ostringstream page;
     picture::writePage(page, dialogue, before, after);
-    const std::string text = page.str();
-    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
-const char* const graphvizFailed = "Graphviz could not lay out or render the graph";
-
-// Writes the drawing to `path` whole or not at all: into a file beside it,
-// renamed over it only once complete, so that a failure leaves any file that
-// was there as it was.
-int drawInto(const std::string& path, const std::string& format,
-             const picture::Dialogue& dialogue) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string aside = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".XXXXXX";
-    const int fd = mkstemp(aside.data());
-    std::FILE* const out = fd < 0 ? nullptr : fdopen(fd, "wb");
-    if (out == nullptr) {
-        const int cause = errno;
-        if (fd >= 0) {
-            close(fd);
-            static_cast<void>(std::remove(aside.c_str()));
-        }
-        return fail("cannot write " + path + ": " + std::strerror(cause));
-    }
-    // mkstemp makes the file private; it gets the mode of any new file instead.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
-    const bool drawn = draw(out, format, dialogue);
-    const bool written = std::ferror(out) == 0;
-    const bool closed = std::fclose(out) == 0;
-    if (drawn && written && closed && std::rename(aside.c_str(), path.c_str()) == 0) return 0;
-    const int cause = errno;
-    static_cast<void>(std::remove(aside.c_str()));
-    if (!drawn && written) return fail(graphvizFailed);
-    return fail("cannot write " + path + ": " + std::strerror(cause));
+    return page.str();
 }
 
 }  // namespace
@@ -195,31 +176,33 @@ int main(int argc, char** argv) {
     const std::string name = options.input.empty() ? "standard input" : options.input;
     std::ifstream file;
     if (!options.input.empty()) {
+        if (std::filesystem::is_directory(options.input))
+            return fail("cannot read " + name + ": " + std::strerror(EISDIR));
         file.open(options.input, std::ios::binary);
         if (!file) return fail("cannot read " + name + ": " + std::strerror(errno));
     }
+    std::istream& in = options.input.empty() ? std::cin : file;
     picture::Dialogue dialogue;
-    const picture::Reading reading =
-        picture::readTranscript(options.input.empty() ? std::cin : file, dialogue);
-    if (!reading.ok)
-        return fail(name + ":" + std::to_string(reading.line) +
-                    ": not a transcript of graph-reversal: expected " + reading.problem);
+    const picture::Reading reading = picture::readTranscript(in, dialogue);
+    if (in.bad()) return fail("cannot read " + name + ": " + std::strerror(errno));
+    if (!reading.ok) {
+        const std::string where = name + ":" + std::to_string(reading.line) + ": ";
+        return fail(where + (reading.noGraph ? reading.problem
+                                             : "not a transcript of graph-reversal: expected " +
+                                                   reading.problem));
+    }
     const std::string tooLarge = sizeProblem(options.format, dialogue);
     if (!tooLarge.empty()) return fail(tooLarge);
-    if (!reading.note.empty())
-        std::cerr << "graph-picture: " << name << ": " << reading.note << std::endl;
 
     // Graphviz's messages are about its own work, not the user's input, and
     // span lines; a failure is reported here instead.
     agseterr(AGMAX);
-    if (options.format != "dot" && options.format != "html") {
-        const picture::Graphviz graphviz;
-        if (!graphviz.renders(options.format))
-            return fail("this installation of Graphviz cannot render " + options.format);
-    }
-    if (!options.output.empty()) return drawInto(options.output, options.format, dialogue);
-    const bool drawn = draw(stdout, options.format, dialogue);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
-        return fail("cannot write standard output");
-    return drawn ? 0 : fail(graphvizFailed);
+    const std::string drawing = draw(options.format, dialogue, problem);
+    if (drawing.empty()) return fail(problem);
+    problem = options.output.empty() ? picture::writeStandardOutput(drawing)
+                                     : picture::writeFile(options.output, drawing);
+    if (!problem.empty()) return fail(problem);
+    if (!reading.note.empty())
+        std::cerr << "graph-picture: " << name << ": " << reading.note << std::endl;
+    return 0;
 }

@@ -44,6 +44,11 @@ constexpr std::string_view separator = ", ";
 // The program refuses any larger count.
 constexpr int maxVertexCount = 100000000;
 
+// A line may hold a prompt and some twenty thousand retry texts, or a list of
+// every vertex, each id written with its ", " in at most 12 bytes.
+constexpr std::size_t minLineLimit = 1 << 20;
+constexpr std::size_t lineBytesPerVertex = 12;
+
 // Room for any int in decimal: "-2147483648".
 using NumberText = std::array<char, 11>;
 
@@ -166,8 +171,10 @@ class Reader {
     std::istream& in;
     Dialogue& dialogue;
     Reading result;
-    std::string line;  // one buffer for every line
+    std::string line;                 // one buffer for every line
+    std::array<char, 65536> chunk{};  // what the stream hands over at a time
     int lineNumber = 0;
+    bool overlong = false;      // the line is longer than the program writes
     bool unterminated = false;  // the line has no line feed: the text is cut there
     bool graphKnown = false;    // from the invitation on, a cut leaves a transcript cut short
     bool inReversal = false;    // from the reversed listing's header on
@@ -192,12 +199,33 @@ public:
 private:
     int vertexCount() const { return dialogue.vertexCount; }
 
-    // The next line into `line`; false at the end of the text.
+    // The longest line the program writes for this graph: a list that holds
+    // every vertex, or a prompt followed by many retries.
+    std::size_t maxLineLength() const {
+        return minLineLimit + lineBytesPerVertex * static_cast<std::size_t>(vertexCount());
+    }
+
+    // The next line into `line`; false at the end of the text, or at a line
+    // longer than any the program writes, which is then `overlong`: a text
+    // without line feeds cannot take all memory.
     bool fetch() {
-        if (!std::getline(in, line)) return false;
-        if (lineNumber < INT_MAX) ++lineNumber;
-        unterminated = in.eof();
-        return true;
+        line.clear();
+        for (;;) {
+            in.getline(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            const auto count = static_cast<std::size_t>(in.gcount());
+            if (in.bad() || (count == 0 && line.empty() && in.eof())) return false;
+            if (line.empty() && lineNumber < INT_MAX) ++lineNumber;
+            const bool filled = in.fail() && !in.eof();  // the chunk, without a line feed
+            unterminated = in.eof();
+            // A line feed, when read, is counted but not stored.
+            line.append(chunk.data(), count - (filled || unterminated ? 0 : 1));
+            if (line.size() > maxLineLength()) {
+                overlong = true;
+                return false;
+            }
+            if (!filled) return true;
+            in.clear();
+        }
     }
 
     Scanner scan() const { return Scanner(line, unterminated); }
@@ -209,10 +237,20 @@ private:
         return false;
     }
 
+    // A true transcript, of a dialogue that never had a graph.
+    bool failWithoutGraph(std::string problem) {
+        fail(std::move(problem));
+        result.noGraph = true;
+        return false;
+    }
+
     // The text ends on this line, or after it, where `expected` should stand:
     // before the graph is known nothing can be drawn, and after that the
     // dialogue holds the pairs whose listings are complete.
     bool endsHere(std::string_view expected) {
+        if (overlong)
+            return fail(join({"a line of at most ", std::to_string(maxLineLength()),
+                              " bytes, the longest graph-reversal writes for this graph"}));
         if (!graphKnown) return fail(join({expected, "; the transcript ends here"}));
         result.ok = true;
         result.note = join({inReversal ? "the transcript ends inside the reversed listing"
@@ -242,7 +280,8 @@ private:
     // True when the text ends here, as it must after the last line the
     // program writes.
     bool readEnd(std::string_view after) {
-        return !fetch() || fail(join({"the end of the transcript after ", after}));
+        if (!fetch()) return !overlong || endsHere("");
+        return fail(join({"the end of the transcript after ", after}));
     }
 
     bool readOpening() {
@@ -285,8 +324,8 @@ private:
             return fail("a refusal only of a count outside 0 to 100000000, not of " +
                         decimal(count));
         return readEnd("the refusal of the count") &&
-               fail("a vertex count that the program accepts, but it refused " + decimal(count) +
-                    ": the transcript holds no graph");
+               failWithoutGraph("the program refused the count " + decimal(count) +
+                                ": the transcript holds no graph");
     }
 
     // The invitation, which the program writes once it holds the graph, or
@@ -313,8 +352,8 @@ private:
                            " nodes, or the invitation to enter pairs"})))
             return false;
         return readEnd("the message that there is no memory for the graph") &&
-               fail(join({"a graph, but the program had no memory for one of ", count,
-                          " vertices: the transcript holds no graph"}));
+               failWithoutGraph(join({"the program had no memory for a graph of ", count,
+                                      " vertices: the transcript holds no graph"}));
     }
 
     // Pairs up to the announcement of the reversal.

@@ -38,7 +38,9 @@ struct Reading {
     bool ok = false;
     int line = 0;         // when not ok: the line (from 1) where the text stops being a transcript
     std::string problem;  // when not ok: what was expected there, as a short phrase
-    std::string note;     // when ok: set when the transcript is cut short, and says where
+    bool noGraph =
+        false;         // when not ok: the text is a transcript, but of no graph, as `problem` says
+    std::string note;  // when ok: set when the transcript is cut short, and says where
 };
 
 // Reads a whole transcript from `in` into `dialogue`, which it replaces. The
@@ -47,11 +49,13 @@ struct Reading {
 //
 // Not ok, with the line and what was expected there: any text that is not
 // graph-reversal's output, a listing other than the one the steps give, a
-// message that is not due, text after the last line the program writes; and
-// a transcript that holds no graph: a refused count, no memory for the graph,
-// or an end before the invitation to enter pairs (the program writes it once
-// the graph exists). The problem reads after "expected "; where the text
-// ends too early, the line is its last.
+// message that is not due, text after the last line the program writes, a
+// line longer than any the program writes for the graph, or an end before
+// the invitation to enter pairs (the program writes it once the graph
+// exists). The problem reads after "expected "; where the text ends too
+// early, the line is its last. Not ok and noGraph, with the line and what
+// happened, for a true transcript that holds no graph: a refused count, or
+// no memory for the graph.
 //
 // Ok with a note when the text ends before the reversed listing is complete,
 // or the program had no memory for the reversal: the dialogue then holds the

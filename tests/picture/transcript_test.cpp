@@ -72,6 +72,7 @@ struct Expected {
     int vertexCount = 0;
     std::vector<Pair> pairs;
     bool reversed = false;
+    bool noGraph = false;  // with a line: a true transcript that holds no graph
 };
 
 Expected steps(int n, std::vector<Pair> pairs) { return {0, "", n, std::move(pairs), true}; }
@@ -81,6 +82,8 @@ Expected cutShort(int n, std::vector<Pair> pairs, const char* note) {
 }
 
 Expected notATranscript(int line, const char* problem) { return {line, problem, 0, {}, false}; }
+
+Expected withoutGraph(int line, const char* problem) { return {line, problem, 0, {}, false, true}; }
 
 struct Case {
     const char* name;
@@ -116,6 +119,7 @@ TEST_P(ReadTranscript, GivesTheStepsOrWhereAndWhyItIsNotATranscript) {
         EXPECT_FALSE(reading.ok);
         EXPECT_EQ(reading.line, e.line) << reading.problem;
         EXPECT_NE(reading.problem.find(e.phrase), std::string::npos) << reading.problem;
+        EXPECT_EQ(reading.noGraph, e.noGraph) << reading.problem;
         return;
     }
     ASSERT_TRUE(reading.ok) << "line " << reading.line << ": " << reading.problem;
@@ -263,12 +267,18 @@ INSTANTIATE_TEST_SUITE_P(
              cutShort(3, {added(0, 1), added(2, 0)}, "no memory to reverse the graph")},
 
         // Transcripts that hold no graph.
-        Case{"RefusedCount", refusal("-3"), notATranscript(3, "refused -3")},
-        Case{"RefusedLargestInt", refusal("2147483647"), notATranscript(3, "refused 2147483647")},
+        Case{"RefusedCount", refusal("-3"), withoutGraph(3, "the program refused the count -3")},
+        Case{"RefusedLargestInt", refusal("2147483647"),
+             withoutGraph(3, "refused the count 2147483647")},
         Case{"NoMemoryForTheGraph",
              banner + "NOTE: All vertex IDs must be from zero to 99999999 (inclusive)\n" +
                  "Not enough memory for a graph of 100000000 nodes. Abort.\n",
-             notATranscript(4, "no memory for one of 100000000 vertices")},
+             withoutGraph(4, "no memory for a graph of 100000000 vertices")},
+        // Read as a stream, a text without line feeds is refused at a bound.
+        Case{"LineLongerThanTheProgramWrites", std::string((1 << 20) + 1, 'x') + "\n",
+             notATranscript(1, "a line of at most 1048576 bytes")},
+        Case{"CutLineLongerThanTheProgramWrites", banner + std::string(1 << 21, ' '),
+             notATranscript(3, "a line of at most 1048576 bytes")},
         Case{"CutAtTheCountsQuestion", banner, notATranscript(3, "the transcript ends here")},
         Case{"CutBeforeTheInvitation",
              banner + "NOTE: All vertex IDs must be from zero to 4 (inclusive)\n",
