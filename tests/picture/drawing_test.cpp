@@ -264,6 +264,17 @@ TEST_P(RefusalTest, SaysWhyInOneLineAndLeavesNothingBehind) {
     EXPECT_EQ(readFile(scratch.path("kept.svg")), kept);
 }
 
+// A transcript that ends right after the invitation: the program was
+// stopped at its first prompt, with `last` the largest id.
+std::string cutShort(int last) {
+    return "Directed Graphs - Graph Reversal (Solution) \nYou can copy/paste example: 5 0 1 1 2 2 "
+           "3 3 4 -1 -1\n How many nodes do you want in your graph(ex: 5)? NOTE: All vertex IDs "
+           "must be from zero to " +
+           std::to_string(last) +
+           " (inclusive)\nEnter pairs of ids, or any negative pair of values when done entering "
+           "pairs\n";
+}
+
 const std::string junk(
     "\x7f"
     "ELF\x02\x01\x01\0\0\0\xff\xfe\n\n",
@@ -282,21 +293,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "Directed Graphs - Graph Reversal (Solution) \nYou can copy/paste example: 5 0 1 "
                 "1 2 2 3 3 4 -1 -1\n How many nodes do you want in your graph(ex: 5)? The "
                 "number of nodes must be from 0 to 100000000, not -3. Abort.\n",
-                1, "graph"},
+                1, ":3: the program refused the count -3: the transcript holds no graph"},
         // Cut short after the invitation, a few bytes claim a million vertices and one more.
-        Refusal{"TooManyVerticesForDot", "-f dot -o OUTkept.svg",
-                "Directed Graphs - Graph Reversal (Solution) \nYou can copy/paste example: 5 0 1 "
-                "1 2 2 3 3 4 -1 -1\n How many nodes do you want in your graph(ex: 5)? NOTE: All "
-                "vertex IDs must be from zero to 1000000 (inclusive)\nEnter pairs of ids, or any "
-                "negative pair of values when done entering pairs\n",
-                1, "a dot file holds at most 1000000 vertices; this graph has 1000001"},
+        Refusal{"TooManyVerticesForDot", "-f dot -o OUTkept.svg", cutShort(1000000), 1,
+                "a dot file holds at most 1000000 vertices; this graph has 1000001 vertices"},
         Refusal{"NoSuchTranscript", "OUTmissing.txt", "", 1, "cannot read"},
+        Refusal{"ADirectoryForATranscript", "OUT", "", 1, "cannot read"},
+        // A note that the transcript is cut short is for a drawing made, not for a failure.
+        Refusal{"CutShortAndNowhereToWrite", "-o OUTmissing/g.svg", cutShort(4), 1, "cannot write"},
         Refusal{"NoSuchDirectoryToWriteInto", "-o OUTmissing/g.svg", "EXAMPLE", 1, "cannot write"},
         Refusal{"ADirectoryInTheWay", "-o OUT", "EXAMPLE", 1, "cannot write"},
         Refusal{"UnknownFormat", "-f gif -o OUTkept.svg", "EXAMPLE", 2, "unknown format gif"},
         Refusal{"UnknownExtension", "-o OUTg.txt", "EXAMPLE", 2, "give one with -f"},
         Refusal{"UnknownOption", "-x", "EXAMPLE", 2, "unknown option -x"},
         Refusal{"OptionWithoutItsValue", "-o", "EXAMPLE", 2, "needs a value"},
+        Refusal{"EmptyOutputName", "-o ''", "EXAMPLE", 2, "needs a file name"},
         Refusal{"TwoTranscripts", "OUTkept.svg OUTkept.svg", "", 2, "one transcript at most"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
@@ -329,12 +340,71 @@ TEST(Picture, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST(Picture, AFailedWriteToStandardOutputIsAFailure) {
+class FailedWrite : public ::testing::TestWithParam<const char*> {};
+
+// A dialogue whose drawing, in every format, is larger than the files the
+// tests below allow.
+const char* const manyPairs =
+    "40 0 1 1 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 11 11 12 12 13 13 14 14 15 15 16 16 17 "
+    "17 18 18 19 19 20 20 21 21 22 22 23 23 24 24 25 25 26 26 27 27 28 28 29 29 30 30 31 31 32 "
+    "32 33 33 34 34 35 35 36 36 37 37 38 38 39 39 0 -1 -1";
+
+TEST_P(FailedWrite, ToStandardOutputIsAFailure) {
     const Scratch scratch;
-    const Outcome run = scratch.run("{ '" PICTURE_PATH "' -f dot > /dev/full; }",
-                                    scratch.transcript("3 0 1 -1 -1"));
+    const Outcome run =
+        scratch.run(std::string("{ '" PICTURE_PATH "' -f ") + GetParam() + " > /dev/full; }",
+                    scratch.transcript(manyPairs));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "graph-picture: cannot write standard output: No space left on device\n");
+}
+
+// A file that cannot grow past 512 bytes fails the write part way: the file that
+// was there stays, and nothing is left aside.
+TEST_P(FailedWrite, ToAFileLeavesTheFileThatWasThere) {
+    const Scratch scratch;
+    writeFile(scratch.path("g.out"), "a drawing made before\n");
+    const Outcome run =
+        scratch.run(std::string("ulimit -f 1; trap '' XFSZ; '" PICTURE_PATH "' -f ") + GetParam() +
+                        " -o '" + scratch.path("g.out") + "'",
+                    scratch.transcript(manyPairs));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + scratch.path("g.out") + ": File too large"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(readFile(scratch.path("g.out")), "a drawing made before\n");
+    EXPECT_EQ(scratch.names(), std::set<std::string>{"g.out"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, FailedWrite,
+                         ::testing::Values("dot", "svg", "html", "png", "pdf"));
+
+TEST(Picture, WritesThroughALinkAndKeepsTheModeOfTheFileThatWasThere) {
+    const Scratch scratch;
+    writeFile(scratch.path("target.svg"), "an older drawing\n");
+    chmod(scratch.path("target.svg").c_str(), 0640);
+    ASSERT_EQ(symlink("target.svg", scratch.path("link.svg").c_str()), 0);
+    const Outcome run =
+        scratch.picture("-o '" + scratch.path("link.svg") + "'", scratch.transcript("3 0 1 -1 -1"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(scratch.path("target.svg")).rfind("<?xml", 0), 0U);
+    struct stat link {};
+    struct stat target {};
+    ASSERT_EQ(lstat(scratch.path("link.svg").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link itself stays a link";
+    ASSERT_EQ(stat(scratch.path("target.svg").c_str(), &target), 0);
+    EXPECT_EQ(target.st_mode & 07777, 0640U);
+    EXPECT_EQ(scratch.names(), (std::set<std::string>{"link.svg", "target.svg"}));
+}
+
+// Standard output by name, "-" or a device, and a hidden name are places to
+// write like any other.
+TEST(Picture, WritesToDashToADeviceAndToAHiddenName) {
+    const Scratch scratch;
+    const std::string t = scratch.transcript("3 0 1 -1 -1");
+    EXPECT_EQ(scratch.picture("-f dot -o -", t).out.rfind("digraph before", 0), 0U);
+    EXPECT_EQ(scratch.picture("-f dot -o /dev/stdout", t).out.rfind("digraph before", 0), 0U);
+    EXPECT_EQ(scratch.picture("-o '" + scratch.path(".hidden") + "'", t).status, 0);
+    EXPECT_EQ(readFile(scratch.path(".hidden")).rfind("<?xml", 0), 0U);
 }
 
 // Above the limit only DOT is written; at it, a picture still is.
