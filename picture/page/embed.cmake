@@ -45,13 +45,22 @@ endfunction()
 file(READ "${SOURCE_DIR}/page.html" html)
 file(READ "${SOURCE_DIR}/page.css" style)
 file(READ "${SOURCE_DIR}/page.js" script)
+# Inline, the style and the script end at the first closing tag of their
+# kind, and must hold none of the template's places.
+string(TOLOWER "${style}" lowerStyle)
+string(TOLOWER "${script}" lowerScript)
+string(FIND "${lowerStyle}" "</style" styleEnd)
+string(FIND "${lowerScript}" "</script" scriptEnd)
+string(REGEX MATCH "@[A-Z]+@" place "${style}${script}")
+if(NOT styleEnd EQUAL -1 OR NOT scriptEnd EQUAL -1 OR place)
+  message(FATAL_ERROR "page.css and page.js must hold no closing tag of their own and no @PLACE@")
+endif()
 csp_hash("${style}" styleHash)
 csp_hash("${script}" scriptHash)
 set(policy "default-src 'none'; style-src ${styleHash}; script-src ${scriptHash}; base-uri 'none'; form-action 'none'")
 
-# Cut the template first and fill in the style and the script afterwards, so
-# that nothing in them could be taken for one of the template's places. Each
-# piece is a variable of its own: a CMake list would split at semicolons.
+# Cut the template first and fill in the style and the script afterwards.
+# Each piece is a variable of its own: a CMake list would split at semicolons.
 set(count 0)
 foreach(marker BEFORE AFTER DATA)
   string(FIND "${html}" "@${marker}@" first)

@@ -259,7 +259,7 @@
   // "#step=K" names step K; a K past the end means the last step, anything
   // else the first.
   function stepOf(hash) {
-    const match = /^#step=(\d{1,9})$/.exec(hash);
+    const match = /^#step=(\d+)$/.exec(hash);
     return match === null ? 0 : Math.min(Number(match[1]), lastStep);
   }
 

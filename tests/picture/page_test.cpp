@@ -316,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"DuplicatePair", false, "#step=6", 6}, StepCase{"SelfLoop", false, "#step=7", 7},
         StepCase{"LastPair", false, "#step=8", 8}, StepCase{"Reversal", false, "#step=9", 9},
         StepCase{"StepPastTheEndIsTheLast", false, "#step=99", 9},
+        StepCase{"StepOfManyDigitsIsTheLast", false, "#step=123456789012345678901", 9},
         StepCase{"MalformedStepIsTheFirst", false, "#step=-2", 0},
         StepCase{"NoStepIsTheFirst", false, "", 0},
         StepCase{"WithinALaterBlock", true, "#step=131", 131},
