@@ -19,10 +19,13 @@ class Graphviz {
 
 public:
     Graphviz() : context(gvContext()) {}
-    ~Graphviz() { gvFreeContext(context); }
+    ~Graphviz() {
+        if (context != nullptr) gvFreeContext(context);
+    }
     Graphviz(const Graphviz&) = delete;
     Graphviz& operator=(const Graphviz&) = delete;
 
+    bool ok() const { return context != nullptr; }
     GVC_t* get() const { return context; }
 
     // Whether an installed renderer writes `format` (png and pdf come from

@@ -140,6 +140,7 @@ std::string draw(const std::string& format, const picture::Dialogue& dialogue,
     problem = "Graphviz could not lay out or render the graph";
     if (format == "dot") return picture::dotText(dialogue);
     const picture::Graphviz graphviz;
+    if (!graphviz.ok()) return "";
     if (format != "html" && !graphviz.renders(format)) {
         problem = "this installation of Graphviz cannot render " + format;
         return "";
