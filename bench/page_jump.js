@@ -1,15 +1,13 @@
 // Times the step-through page in headless Chromium: from the first step to
 // the last and back, and from the first to the last pair and back. It drives
 // the page the way a person does (the End and Home keys, the slider) and
-// talks to the browser over the DevTools protocol on a pipe, so that the
-// page runs unchanged, under its own Content-Security-Policy.
+// talks to the browser through tests/picture/devtools_pipe.js.
 //
 // Usage: node bench/page_jump.js CHROMIUM PAGE [RUNS]
 "use strict";
-const { spawn } = require("child_process");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
+const { launch } = require("../tests/picture/devtools_pipe.js");
 
 const [chromium, page, runsText] = process.argv.slice(2);
 if (!chromium || !page) {
@@ -18,58 +16,7 @@ if (!chromium || !page) {
 }
 const runs = Number(runsText || 21);
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "page-jump-"));
-const flags = [
-  "--headless",
-  "--disable-gpu",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--remote-debugging-pipe",
-  "--user-data-dir=" + profile,
-  "--window-size=1280,800",
-];
-if (process.getuid() === 0) flags.push("--no-sandbox");
-const url = "file://" + path.resolve(page) + "#step=0";
-// The protocol runs on descriptors 3 (to the browser) and 4 (from it).
-const browser = spawn(chromium, [...flags, url], {
-  stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"],
-});
-
-// Messages are JSON, each ended by a NUL byte.
-let nextId = 1;
-const waiting = new Map();
-let received = "";
-browser.stdio[4].on("data", (chunk) => {
-  received += chunk.toString("utf8");
-  let end;
-  while ((end = received.indexOf("\0")) !== -1) {
-    const reply = JSON.parse(received.slice(0, end));
-    received = received.slice(end + 1);
-    const pending = waiting.get(reply.id);
-    if (pending === undefined) continue;
-    waiting.delete(reply.id);
-    if (reply.error) pending.reject(new Error(JSON.stringify(reply.error)));
-    else pending.resolve(reply.result);
-  }
-});
-
-function send(method, params = {}, sessionId = undefined) {
-  const id = nextId++;
-  browser.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
-  return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
-}
-
-async function evaluate(sessionId, expression) {
-  const result = await send(
-    "Runtime.evaluate",
-    { expression, awaitPromise: true, returnByValue: true },
-    sessionId
-  );
-  if (result.exceptionDetails) throw new Error(JSON.stringify(result.exceptionDetails));
-  return result.result.value;
-}
+const browser = launch(chromium, "file://" + path.resolve(page) + "#step=0");
 
 // In the page: each move is timed twice, once up to the end of the script,
 // style and layout that it causes (forced at once), and once up to the next
@@ -123,15 +70,10 @@ function median(values) {
 }
 
 async function main() {
-  const { targetInfos } = await send("Target.getTargets");
-  const target = targetInfos.find((t) => t.type === "page");
-  const { sessionId } = await send("Target.attachToTarget", {
-    targetId: target.targetId,
-    flatten: true,
-  });
-  while ((await evaluate(sessionId, "document.readyState")) !== "complete")
+  const sessionId = await browser.attach();
+  while ((await browser.evaluate(sessionId, "document.readyState")) !== "complete")
     await new Promise((r) => setTimeout(r, 50));
-  const result = await evaluate(sessionId, measure);
+  const result = await browser.evaluate(sessionId, measure);
   console.log(
     `page: ${fs.statSync(page).size} bytes, ${result.last} steps after the first, ` +
       `${result.edges} edge elements; ${runs} runs, medians:`
@@ -155,8 +97,4 @@ main()
     console.error(error.message);
     process.exitCode = 1;
   })
-  .finally(() => {
-    // The profile goes once the browser has let go of it.
-    browser.on("exit", () => fs.rmSync(profile, { recursive: true, force: true }));
-    browser.kill();
-  });
+  .finally(() => browser.close());

@@ -60,42 +60,23 @@ std::string extensionOf(const std::string& path) {
     return extension;
 }
 
-// Reads the command line into `options`; on a usage error, says why in `problem`.
-bool parse(int argc, char** argv, Options& options, std::string& problem) {
-    bool inputGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            options.help = true;
-        } else if (arg == "-f" || arg == "-o") {
-            if (i + 1 == argc) {
-                problem = "option " + arg + " needs a value";
-                return false;
-            }
-            const std::string value = argv[++i];
-            if (arg == "-f") {
-                options.format = value;
-                continue;
-            }
-            if (value.empty()) {
-                problem = "option -o needs a file name, or - for standard output";
-                return false;
-            }
-            options.output = value == "-" ? "" : value;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            problem = "unknown option " + arg;
-            return false;
-        } else if (inputGiven) {
-            problem = "one transcript at most";
-            return false;
-        } else if (arg.empty()) {
-            problem = "an empty transcript name; - for standard input";
-            return false;
-        } else {
-            options.input = arg == "-" ? "" : arg;
-            inputGiven = true;
-        }
+// Takes the value of option -f or -o into `options`.
+bool takeValue(const std::string& option, const std::string& value, Options& options,
+               std::string& problem) {
+    if (option == "-f") {
+        options.format = value;
+        return true;
     }
+    if (value.empty()) {
+        problem = "option -o needs a file name, or - for standard output";
+        return false;
+    }
+    options.output = value == "-" ? "" : value;
+    return true;
+}
+
+// The format from -f, else from the extension of the output's name, else svg.
+bool settleFormat(Options& options, std::string& problem) {
     if (options.format.empty()) {
         const std::string extension = extensionOf(options.output);
         options.format = extension.empty() ? "svg" : extension;
@@ -109,6 +90,34 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
         return false;
     }
     return true;
+}
+
+// Reads the command line into `options`; on a usage error, says why in `problem`.
+bool parse(int argc, char** argv, Options& options, std::string& problem) {
+    bool inputGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "-f" || arg == "-o") {
+            if (i + 1 == argc) {
+                problem = "option " + arg + " needs a value";
+                return false;
+            }
+            if (!takeValue(arg, argv[++i], options, problem)) return false;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            problem = "unknown option " + arg;
+            return false;
+        } else if (inputGiven || arg.empty()) {
+            problem = inputGiven ? "one transcript at most"
+                                 : "an empty transcript name; - for standard input";
+            return false;
+        } else {
+            options.input = arg == "-" ? "" : arg;
+            inputGiven = true;
+        }
+    }
+    return settleFormat(options, problem);
 }
 
 int fail(const std::string& message) {
