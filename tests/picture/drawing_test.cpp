@@ -321,16 +321,39 @@ TEST(Picture, ReplacesAnOutputFileWholeAndLeavesNothingAside) {
     EXPECT_EQ(scratch.names(), (std::set<std::string>{"g.svg"}));
 }
 
-TEST(Picture, TakesTheFormatFromTheOptionElseTheExtensionElseSvg) {
+// Where a drawing goes, and in which format.
+struct Destination {
+    const char* name;
+    std::string arguments;  // "OUT" stands for a path in the test's directory
+    std::string file;       // the file written; "" for standard output
+    std::string start;      // how the drawing starts
+};
+
+void PrintTo(const Destination& c, std::ostream* os) { *os << c.name; }
+
+class DestinationTest : public ::testing::TestWithParam<Destination> {};
+
+TEST_P(DestinationTest, WritesTheFormatAskedWhereAsked) {
+    const Destination& c = GetParam();
     const Scratch scratch;
-    const std::string t = scratch.transcript("3 0 1 -1 -1");
-    EXPECT_EQ(scratch.picture("", t).out.rfind("<?xml", 0), 0U);
-    EXPECT_EQ(scratch.picture("-f dot", t).out.rfind("digraph before", 0), 0U);
-    EXPECT_EQ(scratch.picture("-o '" + scratch.path("g.html") + "'", t).status, 0);
-    EXPECT_EQ(readFile(scratch.path("g.html")).rfind("<!DOCTYPE html>", 0), 0U);
-    EXPECT_EQ(scratch.picture("-f dot -o '" + scratch.path("g.svg") + "'", t).status, 0);
-    EXPECT_EQ(readFile(scratch.path("g.svg")).rfind("digraph before", 0), 0U);
+    const Outcome run = scratch.picture(replaced(c.arguments, "OUT", scratch.path("")),
+                                        scratch.transcript("3 0 1 -1 -1"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string drawing = c.file.empty() ? run.out : readFile(scratch.path(c.file));
+    EXPECT_EQ(drawing.rfind(c.start, 0), 0U) << drawing.substr(0, 80);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Picture, DestinationTest,
+    ::testing::Values(
+        Destination{"SvgWithoutAnything", "", "", "<?xml"},
+        Destination{"TheOptionsFormat", "-f dot", "", "digraph before"},
+        Destination{"TheExtensionsFormat", "-o OUTg.html", "g.html", "<!DOCTYPE html>"},
+        Destination{"TheOptionOverTheExtension", "-f dot -o OUTg.svg", "g.svg", "digraph before"},
+        Destination{"DashForStandardOutput", "-f dot -o -", "", "digraph before"},
+        Destination{"ADevice", "-f dot -o /dev/stdout", "", "digraph before"},
+        Destination{"AHiddenNameHasNoExtension", "-o OUT.hidden", ".hidden", "<?xml"}),
+    [](const ::testing::TestParamInfo<Destination>& info) { return info.param.name; });
 
 TEST(Picture, HelpGoesToStandardOutput) {
     const Scratch scratch;
@@ -394,17 +417,6 @@ TEST(Picture, WritesThroughALinkAndKeepsTheModeOfTheFileThatWasThere) {
     ASSERT_EQ(stat(scratch.path("target.svg").c_str(), &target), 0);
     EXPECT_EQ(target.st_mode & 07777, 0640U);
     EXPECT_EQ(scratch.names(), (std::set<std::string>{"link.svg", "target.svg"}));
-}
-
-// Standard output by name, "-" or a device, and a hidden name are places to
-// write like any other.
-TEST(Picture, WritesToDashToADeviceAndToAHiddenName) {
-    const Scratch scratch;
-    const std::string t = scratch.transcript("3 0 1 -1 -1");
-    EXPECT_EQ(scratch.picture("-f dot -o -", t).out.rfind("digraph before", 0), 0U);
-    EXPECT_EQ(scratch.picture("-f dot -o /dev/stdout", t).out.rfind("digraph before", 0), 0U);
-    EXPECT_EQ(scratch.picture("-o '" + scratch.path(".hidden") + "'", t).status, 0);
-    EXPECT_EQ(readFile(scratch.path(".hidden")).rfind("<?xml", 0), 0U);
 }
 
 // Above the limit only DOT is written; at it, a picture still is.

@@ -133,55 +133,15 @@ TEST_P(ReadTranscript, GivesTheStepsOrWhereAndWhyItIsNotATranscript) {
     }
 }
 
-const std::string example = R"(Directed Graphs - Graph Reversal (Solution) 
-You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1
- How many nodes do you want in your graph(ex: 5)? NOTE: All vertex IDs must be from zero to 4 (inclusive)
-Enter pairs of ids, or any negative pair of values when done entering pairs
+// The example's transcript, kept once for every test of the project.
+std::string readExample() {
+    std::ifstream in(EXAMPLE_PATH, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-Adjacencies: All Vertices and their respective adj lists:
-0-> 1, 
-1-> 
-2-> 
-3-> 
-4-> 
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-Adjacencies: All Vertices and their respective adj lists:
-0-> 1, 
-1-> 2, 
-2-> 
-3-> 
-4-> 
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-Adjacencies: All Vertices and their respective adj lists:
-0-> 1, 
-1-> 2, 
-2-> 3, 
-3-> 
-4-> 
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-Adjacencies: All Vertices and their respective adj lists:
-0-> 1, 
-1-> 2, 
-2-> 3, 
-3-> 4, 
-4-> 
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-
-
-Ready to reverse the graph
-
-Adjacencies: All Vertices and their respective adj lists:
-0-> 
-1-> 0, 
-2-> 1, 
-3-> 2, 
-4-> 3, 
-)";
+const std::string example = readExample();
 
 // The pairs 0 1 and 2 0 on three vertices: lines 1 to 4 open it, 6 and 12 are
 // the pairs' prompts, 13 to 16 the second listing, 18 the last prompt, 21 the
