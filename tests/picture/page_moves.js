@@ -62,7 +62,10 @@ const SHOWN = `(() => {
     hash: location.hash,
     listing: listing.textContent,
     marked: [...listing.querySelectorAll(".changed")].map((e) => e.textContent.replace(/\\n$/, "")),
-    edges: [...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].filter(seen).map((e) => e.id).sort(),
+    edges: [...document.querySelectorAll("[id^='b-e'], [id^='a-e']")]
+      .filter(seen)
+      .map((e) => e.id)
+      .sort(),
   };
 })()`;
 
@@ -91,8 +94,8 @@ async function main() {
     browser.on("Runtime.consoleAPICalled", (e) =>
       said.push("console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" "))
     );
-    browser.on("Runtime.exceptionThrown", (e) =>
-      said.push("exception: " + (e.exceptionDetails.exception?.description ?? e.exceptionDetails.text))
+    browser.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
+      said.push("exception: " + (d.exception?.description ?? d.text))
     );
     browser.on("Log.entryAdded", ({ entry }) =>
       said.push(`log (${entry.level}, ${entry.source}): ${entry.text}`)
@@ -150,22 +153,25 @@ async function main() {
       if (field === "edges") {
         const missing = want.filter((id) => !shown.includes(id));
         const extra = shown.filter((id) => !want.includes(id));
-        return `edges hidden that should be shown: [${missing}]; shown that should be hidden: [${extra}]`;
+        return `edges hidden that should be shown: [${missing}]; ` +
+          `shown that should be hidden: [${extra}]`;
       }
       if (field === "listing") {
         const [a, b] = [want.split("\n"), shown.split("\n")];
         const at = a.findIndex((line, i) => line !== b[i]);
-        return `listing line ${at}: transcript ${JSON.stringify(a[at])}, page ${JSON.stringify(b[at])}`;
+        const [line, other] = [JSON.stringify(a[at]), JSON.stringify(b[at])];
+        return `listing line ${at}: transcript ${line}, page ${other}`;
       }
       return `${field}: transcript ${JSON.stringify(want)}, page ${JSON.stringify(shown)}`;
     }
     async function check(what, k) {
       const shown = await evaluate(SHOWN);
       const want = expected(steps, k);
+      const after = `after ${what} (step ${k})`;
       for (const field of ["hash", "listing", "marked", "edges"])
         if (JSON.stringify(want[field]) !== JSON.stringify(shown[field]))
-          throw new Error(`after ${what} (step ${k}): ${difference(field, want[field], shown[field])}`);
-      if (said.length > 0) throw new Error(`after ${what} (step ${k}): the page said\n  ${said.join("\n  ")}`);
+          throw new Error(`${after}: ${difference(field, want[field], shown[field])}`);
+      if (said.length > 0) throw new Error(`${after}: the page said\n  ${said.join("\n  ")}`);
     }
 
     const last = steps.last;
@@ -252,7 +258,8 @@ async function main() {
     await check("Play at the last step", 0);
     await click("play");
     if ((await playLabel()) !== "Play") throw new Error("Pause did not stop playing");
-    console.log(`page_moves: ${moves.length + 3} moves over ${last + 1} steps as the transcript says`);
+    const count = moves.length + 3;
+    console.log(`page_moves: ${count} moves over ${last + 1} steps as the transcript says`);
   } finally {
     clearTimeout(watchdog);
     await browser.close();
