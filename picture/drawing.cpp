@@ -180,9 +180,9 @@ void addTitle(const Cgraph& g, const std::string& name, const std::string& title
 }
 
 // The attributes of a drawing at the layout's places: "nop" keeps the
-// vertices where they are and only routes the edges. Straight edges, as
-// routing them around the vertices takes seconds on a few dozen edges, and
-// this Graphviz's router has crashed on some.
+// vertices where they are and only routes the edges. Straight edges: routed
+// around the vertices, 60 edges took a hundred times as long, and this
+// Graphviz's router has crashed on 200.
 void declareDrawing(const Cgraph& g, int vertexCount) {
     declareLook(g, vertexCount);
     g.declare(AGRAPH, "splines", "false");
