@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,30 @@ const std::string invitation =
 inline std::string prompt(long long n) {
     return "\nEnter 2 vertex IDs (an edge pair), each between 0 and " + std::to_string(n - 1) +
            " (separated by a space, then return): ";
+}
+
+// The texts that the tests build transcripts from.
+
+// Everything up to the first prompt, for a graph of n vertices.
+inline std::string opening(long long n) {
+    return banner + "NOTE: All vertex IDs must be from zero to " + std::to_string(n - 1) +
+           " (inclusive)\n" + invitation;
+}
+
+// A listing of the given lines, each without its line feed.
+inline std::string listing(std::initializer_list<const char*> lines) {
+    std::string text = header;
+    for (const char* line : lines) text += std::string(line) + "\n";
+    return text;
+}
+
+inline std::string reversal(std::initializer_list<const char*> lines) {
+    return ready + listing(lines);
+}
+
+// The whole transcript of a refused count, as the program writes the count.
+inline std::string refusal(const std::string& count) {
+    return banner + "The number of nodes must be from 0 to 100000000, not " + count + ". Abort.\n";
 }
 
 // One list of ids per vertex, as a listing shows them.

@@ -55,28 +55,12 @@ Outcome runProgram(const std::string& input, const std::string& shellPrefix = ""
 
 using transcript::banner;
 using transcript::invitation;
+using transcript::listing;
+using transcript::opening;
 using transcript::prompt;
+using transcript::refusal;
 using transcript::retry;
-
-// Everything up to the first prompt, for a graph of n vertices.
-std::string opening(int n) {
-    return banner + "NOTE: All vertex IDs must be from zero to " + std::to_string(n - 1) +
-           " (inclusive)\n" + invitation;
-}
-
-std::string listing(std::initializer_list<const char*> lines) {
-    std::string text = transcript::header;
-    for (const char* line : lines) text += std::string(line) + "\n";
-    return text;
-}
-
-std::string reversal(std::initializer_list<const char*> lines) {
-    return transcript::ready + listing(lines);
-}
-
-std::string refusal(const std::string& count) {
-    return banner + "The number of nodes must be from 0 to 100000000, not " + count + ". Abort.\n";
-}
+using transcript::reversal;
 
 const std::string example = R"(Directed Graphs - Graph Reversal (Solution) 
 You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "../transcript_rules.h"
+
 namespace {
 
 std::string readFile(const std::string& path) {
@@ -266,14 +268,7 @@ TEST_P(RefusalTest, SaysWhyInOneLineAndLeavesNothingBehind) {
 
 // A transcript that ends right after the invitation: the program was
 // stopped at its first prompt, with `last` the largest id.
-std::string cutShort(int last) {
-    return "Directed Graphs - Graph Reversal (Solution) \nYou can copy/paste example: 5 0 1 1 2 2 "
-           "3 3 4 -1 -1\n How many nodes do you want in your graph(ex: 5)? NOTE: All vertex IDs "
-           "must be from zero to " +
-           std::to_string(last) +
-           " (inclusive)\nEnter pairs of ids, or any negative pair of values when done entering "
-           "pairs\n";
-}
+std::string cutShort(int last) { return transcript::opening(last + 1); }
 
 const std::string junk(
     "\x7f"
@@ -289,11 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The second listing then shows the pair 1 3; the third still shows 1 2.
         Refusal{"AListingThatContradictsTheSteps", "-o OUTkept.svg", "EXAMPLE", 1,
                 ":25: not a transcript", "1-> 2, \n", "1-> 3, \n"},
-        Refusal{"ARefusedCount", "-o OUTkept.svg",
-                "Directed Graphs - Graph Reversal (Solution) \nYou can copy/paste example: 5 0 1 "
-                "1 2 2 3 3 4 -1 -1\n How many nodes do you want in your graph(ex: 5)? The "
-                "number of nodes must be from 0 to 100000000, not -3. Abort.\n",
-                1, ":3: the program refused the count -3: the transcript holds no graph"},
+        Refusal{"ARefusedCount", "-o OUTkept.svg", transcript::refusal("-3"), 1,
+                ":3: the program refused the count -3: the transcript holds no graph"},
         // Cut short after the invitation, a few bytes claim a million vertices and one more.
         Refusal{"TooManyVerticesForDot", "-f dot -o OUTkept.svg", cutShort(1000000), 1,
                 "a dot file holds at most 1000000 vertices; this graph has 1000001 vertices"},

@@ -23,28 +23,16 @@ using picture::Pair;
 using picture::Reading;
 using transcript::banner;
 using transcript::invitation;
+using transcript::listing;
+using transcript::opening;
 using transcript::prompt;
+using transcript::refusal;
 using transcript::retry;
+using transcript::reversal;
 
 Pair added(int from, int to) { return {Pair::Outcome::added, from, to}; }
 Pair outOfBounds(int from, int to) { return {Pair::Outcome::outOfBounds, from, to}; }
 Pair duplicate(int from, int to) { return {Pair::Outcome::duplicate, from, to}; }
-
-// Everything up to the first prompt, for a graph of n vertices.
-std::string opening(int n) {
-    return banner + "NOTE: All vertex IDs must be from zero to " + std::to_string(n - 1) +
-           " (inclusive)\n" + invitation;
-}
-
-std::string listing(std::initializer_list<const char*> lines) {
-    std::string text = transcript::header;
-    for (const char* line : lines) text += std::string(line) + "\n";
-    return text;
-}
-
-std::string reversal(std::initializer_list<const char*> lines) {
-    return transcript::ready + listing(lines);
-}
 
 std::string bounds(int from, int to, int n) {
     return "AddEdge: edge " + std::to_string(from) + ", " + std::to_string(to) +
@@ -54,10 +42,6 @@ std::string bounds(int from, int to, int n) {
 std::string duplicated(int from, int to) {
     return "addAdj(): duplicate adjacency " + std::to_string(to) + " already exists for " +
            std::to_string(from) + ". Ignorning add for " + std::to_string(to) + "\n";
-}
-
-std::string refusal(const std::string& count) {
-    return banner + "The number of nodes must be from 0 to 100000000, not " + count + ". Abort.\n";
 }
 
 std::string withoutLastLineFeed(std::string text) {
