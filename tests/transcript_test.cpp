@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "files.h"
 #include "transcript_rules.h"
 
 namespace {
@@ -25,13 +26,6 @@ struct Outcome {
     std::string err;
     int status;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs the program with `input` as standard input. `shellPrefix` runs first
 // in the same shell (a ulimit, say); `outPath` replaces the captured output.

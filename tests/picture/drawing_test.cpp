@@ -19,20 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "../files.h"
 #include "../transcript_rules.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct Outcome {
     std::string out;

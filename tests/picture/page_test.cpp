@@ -18,14 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "../files.h"
 
-std::string readFile(const std::string& path) {
-    const std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 int run(const std::string& command) {
     const int status = std::system(command.c_str());

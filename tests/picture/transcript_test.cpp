@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../files.h"
 #include "../transcript_rules.h"
 #include "transcript.h"
 
@@ -118,14 +119,7 @@ TEST_P(ReadTranscript, GivesTheStepsOrWhereAndWhyItIsNotATranscript) {
 }
 
 // The example's transcript, kept once for every test of the project.
-std::string readExample() {
-    std::ifstream in(EXAMPLE_PATH, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-const std::string example = readExample();
+const std::string example = readFile(EXAMPLE_PATH);
 
 // The pairs 0 1 and 2 0 on three vertices: lines 1 to 4 open it, 6 and 12 are
 // the pairs' prompts, 13 to 16 the second listing, 18 the last prompt, 21 the
@@ -335,11 +329,9 @@ std::string runProgram(const std::string& input) {
     std::ofstream(dir + "/in", std::ios::binary) << input;
     const std::string command = "timeout 60 '" PROGRAM_PATH "' < " + dir + "/in > " + dir + "/out";
     std::system(command.c_str());  // a refusal ends with status 1, which is no fault here
-    std::ifstream in(dir + "/out", std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
+    const std::string out = readFile(dir + "/out");
     std::system(("rm -rf " + dir).c_str());
-    return out.str();
+    return out;
 }
 
 // Every text that the program writes for the steps of `d`, but retry texts.
