@@ -11,12 +11,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
     { cat "$work/install.log" >&2; fail "the install failed"; }
 
-installed=(bin/graph-reversal share/man/man1/graph-reversal.1 include/graph-reversal/graph.h
-    share/cmake/graph-reversal/graph-reversal-config.cmake
-    share/cmake/graph-reversal/graph-reversal-config-version.cmake)
-[ "$picture" -eq 1 ] && installed+=(bin/graph-picture share/man/man1/graph-picture.1)
-for file in "${installed[@]}"; do [ -f "$prefix/$file" ] || fail "$file is not installed"; done
-[ "$picture" -eq 1 ] || [ ! -e "$prefix/bin/graph-picture" ] || fail "graph-picture was not built"
+checkInstalled "$prefix" "$picture"
 
 # The tree's warning flags stay in the tree.
 ! grep -q INTERFACE_COMPILE_OPTIONS "$prefix"/share/cmake/graph-reversal/*.cmake ||

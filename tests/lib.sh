@@ -19,6 +19,17 @@ checkExample() {
     diff "$tests/example.txt" "$work/example.out" >&2 || fail "$1 wrote another transcript"
 }
 
+# Under prefix $1, every file that an install holds; $2 is 1 when graph-picture
+# was built, whose program and manual page then belong there too.
+checkInstalled() {
+    local files=(bin/graph-reversal share/man/man1/graph-reversal.1 include/graph-reversal/graph.h
+        share/cmake/graph-reversal/graph-reversal-config.cmake
+        share/cmake/graph-reversal/graph-reversal-config-version.cmake)
+    [ "$2" -eq 1 ] && files+=(bin/graph-picture share/man/man1/graph-picture.1)
+    for file in "${files[@]}"; do [ -f "$1/$file" ] || fail "$1 holds no $file"; done
+    [ "$2" -eq 1 ] || [ ! -e "$1/bin/graph-picture" ] || fail "graph-picture was not built"
+}
+
 # Builds tests/consumer with compiler $1 against the graph-reversal package
 # installed under prefix $2, runs it and checks what it writes.
 checkConsumer() {

@@ -17,10 +17,7 @@ deb=${debs[0]}
 dpkg-deb -x "$deb" "$work/root"
 
 usr="$work/root/usr"
-packaged=(bin/graph-reversal share/man/man1/graph-reversal.1 include/graph-reversal/graph.h
-    share/cmake/graph-reversal/graph-reversal-config.cmake)
-[ "$picture" -eq 1 ] && packaged+=(bin/graph-picture share/man/man1/graph-picture.1)
-for file in "${packaged[@]}"; do [ -f "$usr/$file" ] || fail "the package has no /usr/$file"; done
+checkInstalled "$usr" "$picture"
 
 checkExample "$usr/bin/graph-reversal"
 checkConsumer "$compiler" "$usr"
