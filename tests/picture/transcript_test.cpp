@@ -329,7 +329,7 @@ std::string runProgram(const std::string& input) {
     std::ofstream(dir + "/in", std::ios::binary) << input;
     const std::string command = "timeout 60 '" PROGRAM_PATH "' < " + dir + "/in > " + dir + "/out";
     std::system(command.c_str());  // a refusal ends with status 1, which is no fault here
-    const std::string out = readFile(dir + "/out");
+    std::string out = readFile(dir + "/out");
     std::system(("rm -rf " + dir).c_str());
     return out;
 }
