@@ -1,0 +1,183 @@
+#include "isolated.h"
+
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <new>
+
+namespace picture {
+
+namespace {
+
+// How the child tells its end: statuses a library is unlikely to exit with, so
+// that a library's own exit, even with 0, counts as a crash.
+const int doneStatus = 70;
+const int failedStatus = 71;
+const int outOfMemoryStatus = 72;
+
+// The most of a child's messages kept to look for the words below.
+const std::size_t maxMessages = 65536;
+
+// The words Graphviz's allocators write before they end the process.
+bool tellsOfMemory(const std::string& messages) {
+    return messages.find("out of memory") != std::string::npos ||
+           messages.find("memory allocation failure") != std::string::npos;
+}
+
+// Both ends of a pipe, closed with this object unless handed on.
+class Pipe {
+    std::array<int, 2> ends{-1, -1};
+
+public:
+    Pipe() {
+        if (pipe(ends.data()) != 0) ends = {-1, -1};
+    }
+    ~Pipe() {
+        closeReading();
+        closeWriting();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool ok() const { return ends[0] >= 0; }
+    int reading() const { return ends[0]; }
+    int writing() const { return ends[1]; }
+    void closeReading() {
+        if (ends[0] >= 0) close(ends[0]);
+        ends[0] = -1;
+    }
+    void closeWriting() {
+        if (ends[1] >= 0) close(ends[1]);
+        ends[1] = -1;
+    }
+};
+
+bool writeAll(int fd, const std::string& bytes) {
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The child's side: does the work and ends with its status, never returning.
+[[noreturn]] void runChild(const Work& work, Pipe& result, Pipe& messages) {
+    // Killed with the parent, so that no attempt outlives the program.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // NOLINT(cppcoreguidelines-pro-type-vararg): its only form
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        static_cast<void>(std::signal(signal, SIG_DFL));
+    result.closeReading();
+    messages.closeReading();
+    dup2(messages.writing(), STDERR_FILENO);
+    int status = failedStatus;
+    try {
+        std::string bytes;
+        if (work(bytes)) status = writeAll(result.writing(), bytes) ? doneStatus : failedStatus;
+    } catch (const std::bad_alloc&) {
+        status = outOfMemoryStatus;
+    } catch (...) {
+        status = failedStatus;
+    }
+    // Straight out: the parent's buffers and exit handlers are the parent's.
+    _exit(status);
+}
+
+// Reads once from a ready pipe into `into`, keeping at most `cap` bytes;
+// marks the pipe done once the child has closed it, or died.
+void drain(pollfd& fd, std::string& into, std::size_t cap) {
+    std::array<char, 65536> buffer{};
+    const ssize_t got = read(fd.fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) return;
+    if (got <= 0) {
+        fd.fd = -1;
+        return;
+    }
+    if (into.size() < cap) into.append(buffer.data(), static_cast<std::size_t>(got));
+}
+
+// Reads what the child writes until it closes both pipes or `deadline`
+// passes; false on the deadline.
+bool collect(int resultFd, int messagesFd, std::chrono::steady_clock::time_point deadline,
+             std::string& bytes, std::string& messages) {
+    std::array<pollfd, 2> fds{pollfd{resultFd, POLLIN, 0}, pollfd{messagesFd, POLLIN, 0}};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        const int ready = poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (fds[0].fd >= 0 && fds[0].revents != 0) drain(fds[0], bytes, bytes.max_size());
+        if (fds[1].fd >= 0 && fds[1].revents != 0) drain(fds[1], messages, maxMessages);
+    }
+    return true;
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+bool memoryIsShort(std::size_t needed) {
+    if (needed == 0) return false;
+    // Volatile, so that the compiler cannot leave out an allocation unused.
+    void* volatile probe = std::malloc(needed);
+    const bool had = probe != nullptr;
+    std::free(probe);
+    return !had;
+}
+
+}  // namespace
+
+Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit,
+                    std::size_t memoryNeeded) {
+    Attempt attempt;
+    Pipe result;
+    Pipe messages;
+    if (!result.ok() || !messages.ok()) return attempt;
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    const pid_t child = fork();
+    if (child < 0) return attempt;
+    if (child == 0) runChild(work, result, messages);
+
+    result.closeWriting();
+    messages.closeWriting();
+    std::string said;
+    const bool inTime =
+        collect(result.reading(), messages.reading(), deadline, attempt.bytes, said);
+    if (!inTime) kill(child, SIGKILL);
+    const int status = waitFor(child);
+
+    using Outcome = Attempt::Outcome;
+    const bool exited = WIFEXITED(status);
+    if (!inTime)
+        attempt.outcome = Outcome::timedOut;
+    else if (exited && WEXITSTATUS(status) == doneStatus)
+        attempt.outcome = Outcome::done;
+    else if (exited && WEXITSTATUS(status) == failedStatus)
+        attempt.outcome = Outcome::failed;
+    else if ((exited && WEXITSTATUS(status) == outOfMemoryStatus) || tellsOfMemory(said) ||
+             memoryIsShort(memoryNeeded))
+        attempt.outcome = Outcome::outOfMemory;
+    else
+        attempt.outcome = Outcome::crashed;
+    if (attempt.outcome != Outcome::done) attempt.bytes.clear();
+    return attempt;
+}
+
+}  // namespace picture

@@ -1,0 +1,43 @@
+// Work that a library may crash, hang or run out of memory in, done in a
+// child process of its own, so that its failure costs only that attempt and
+// never graph-picture itself.
+#ifndef PICTURE_ISOLATED_H
+#define PICTURE_ISOLATED_H
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace picture {
+
+// How an attempt ended, and what it made.
+struct Attempt {
+    enum class Outcome {
+        done,         // the work succeeded: `bytes` holds what it made
+        failed,       // the work ran to its end and said it failed
+        outOfMemory,  // memory ran out, in the work or in a library under it
+        crashed,      // the child died of a signal, or exited without a word
+        timedOut,     // the child ran past its time and was killed
+        notStarted,   // no child could be started
+    };
+    Outcome outcome = Outcome::notStarted;
+    std::string bytes;
+};
+
+// What a piece of work does in the child: makes its result in `bytes` and
+// says whether it succeeded.
+using Work = std::function<bool(std::string& bytes)>;
+
+// Runs `work` in a child process and hands back what it made. The child is
+// killed once `timeLimit` has passed. Whatever the child writes to standard
+// error is kept from the user: a library's messages span lines and are about
+// its own work. When the child dies, the death counts as running out of
+// memory if its messages say so, or if `memoryNeeded` bytes cannot be had in
+// this process either.
+Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit,
+                    std::size_t memoryNeeded);
+
+}  // namespace picture
+
+#endif

@@ -1,0 +1,98 @@
+// Work in a child process: every way it can end, told apart, and what it
+// made handed back whole.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "isolated.h"
+
+namespace {
+
+using picture::Attempt;
+using picture::runIsolated;
+using Outcome = Attempt::Outcome;
+using namespace std::chrono_literals;
+
+struct Case {
+    const char* name;
+    picture::Work work;
+    Outcome expected;
+};
+
+// A library that reports running out of memory on standard error, as
+// Graphviz's allocators do, and ends the process.
+bool graphvizOutOfMemory(std::string& /*bytes*/) {
+    static_cast<void>(std::fputs("out of memory\n", stderr));
+    std::exit(1);
+}
+
+TEST(Isolated, EndsAsTheChildDid) {
+    const std::vector<Case> cases = {
+        {"done", [](std::string& bytes) { return (bytes = "drawn", true); }, Outcome::done},
+        {"failed", [](std::string& bytes) { return (bytes = "half", false); }, Outcome::failed},
+        {"throws", [](std::string&) -> bool { throw std::runtime_error("no"); }, Outcome::failed},
+        {"badAlloc", [](std::string&) -> bool { throw std::bad_alloc(); }, Outcome::outOfMemory},
+        {"saysOutOfMemory", graphvizOutOfMemory, Outcome::outOfMemory},
+        {"segfaults", [](std::string&) { return std::raise(SIGSEGV) == 0; }, Outcome::crashed},
+        {"aborts", [](std::string&) -> bool { std::abort(); }, Outcome::crashed},
+        {"exitsSilently", [](std::string&) -> bool { std::exit(0); }, Outcome::crashed},
+        {"hangs",
+         [](std::string&) {
+             std::this_thread::sleep_for(60s);
+             return true;
+         },
+         Outcome::timedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Attempt attempt = runIsolated(c.work, 2s, 0);
+        EXPECT_EQ(attempt.outcome, c.expected);
+        EXPECT_EQ(attempt.bytes, c.expected == Outcome::done ? "drawn" : "");
+    }
+}
+
+TEST(Isolated, HandsBackMoreThanAPipeHolds) {
+    const std::string big(10 << 20, 'x');
+    const Attempt attempt = runIsolated(
+        [&big](std::string& bytes) {
+            bytes = big;
+            return true;
+        },
+        10s, 0);
+    ASSERT_EQ(attempt.outcome, Outcome::done);
+    EXPECT_EQ(attempt.bytes, big);
+}
+
+TEST(Isolated, ASilentDeathIsMemoryWhenMemoryIsShortHereToo) {
+    const auto crash = [](std::string&) { return std::raise(SIGSEGV) == 0; };
+    // More than any address space holds.
+    const std::size_t tooMuch = std::numeric_limits<std::size_t>::max() / 2;
+    EXPECT_EQ(runIsolated(crash, 2s, tooMuch).outcome, Outcome::outOfMemory);
+    EXPECT_EQ(runIsolated(crash, 2s, 1024).outcome, Outcome::crashed);
+}
+
+TEST(Isolated, TheChildsMessagesStayWithIt) {
+    testing::internal::CaptureStderr();
+    const Attempt attempt = runIsolated(
+        [](std::string& bytes) {
+            static_cast<void>(std::fputs("Error: a library's own words\n", stderr));
+            bytes = "drawn";
+            return true;
+        },
+        2s, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(attempt.outcome, Outcome::done);
+}
+
+}  // namespace
