@@ -21,7 +21,9 @@ int getIntegerInput() {
     int num = 0;
     std::cin >> num;
     while (std::cin.fail()) {
-        if (std::cin.eof()) return endOfInput;  // asking again could never succeed
+        // A read error (a closed descriptor, a directory) sets badbit without
+        // eofbit; either way, asking again could never succeed.
+        if (std::cin.eof() || std::cin.bad()) return endOfInput;
         std::cin.clear();
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         std::cout << "That's not an integer - please try again: ";

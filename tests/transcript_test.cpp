@@ -28,9 +28,11 @@ struct Outcome {
 };
 
 // Runs the program with `input` as standard input. `shellPrefix` runs first
-// in the same shell (a ulimit, say); `outPath` replaces the captured output.
+// in the same shell (a ulimit, say); `outPath` replaces the captured output;
+// `inRedirection` replaces the redirection of standard input from `input`.
 Outcome runProgram(const std::string& input, const std::string& shellPrefix = "",
-                   const std::string& outPath = "", int timeoutSeconds = 60) {
+                   const std::string& outPath = "", int timeoutSeconds = 60,
+                   const std::string& inRedirection = "") {
     std::string dir = "/tmp/transcript-XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) return {"", "mkdtemp failed", -1};
     const std::string in = dir + "/in";
@@ -39,7 +41,8 @@ Outcome runProgram(const std::string& input, const std::string& shellPrefix = ""
     std::ofstream(in, std::ios::binary) << input;
     // The timeout turns a hang into a failed status instead of a stuck test.
     const std::string command = shellPrefix + " timeout " + std::to_string(timeoutSeconds) + " " +
-                                wrapper() + " '" PROGRAM_PATH "' < " + in + " > " +
+                                wrapper() + " '" PROGRAM_PATH "' " +
+                                (inRedirection.empty() ? "< " + in : inRedirection) + " > " +
                                 (outPath.empty() ? out : outPath) + " 2> " + err;
     const int raw = std::system(command.c_str());
     Outcome outcome{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
@@ -105,6 +108,10 @@ Adjacencies: All Vertices and their respective adj lists:
 3-> 2, 
 4-> 3, 
 )";
+
+// What the program writes when its input is empty.
+const std::string emptyInput =
+    opening(5) + prompt(5) + reversal({"0-> ", "1-> ", "2-> ", "3-> ", "4-> "});
 
 struct Transcript {
     const char* name;
@@ -184,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                    twoPairs + retry + twoReversed, 0},
         Transcript{"EndOfInputInsideAnOversizedId", "5 0 1 1 2 99999999999", twoPairs + twoReversed,
                    0},
-        Transcript{"EmptyInputReversesAnEmptyGraphOfFive", "",
-                   opening(5) + prompt(5) + reversal({"0-> ", "1-> ", "2-> ", "3-> ", "4-> "}), 0},
+        Transcript{"EmptyInputReversesAnEmptyGraphOfFive", "", emptyInput, 0},
         Transcript{"NegativeCountIsRefused", "-3\n0 1\n", refusal("-3"), 1},
         Transcript{"CountAboveTheMaximumIsRefused", "100000001\n", refusal("100000001"), 1},
         Transcript{"LargestCountIsRefused", "2147483647\n", refusal("2147483647"), 1},
@@ -249,6 +255,32 @@ INSTANTIATE_TEST_SUITE_P(
                              "1-> 1, \n2-> 0, \n", 0},
                       Broken{"ReversedListingCutShort", "3-> 2, \n4-> 3, \n", "3-> 2, \n", 0}),
     [](const ::testing::TestParamInfo<Broken>& info) { return info.param.name; });
+
+// Standard input that cannot be read ends the input as an empty one does,
+// instead of asking again for ever.
+struct UnreadableInput {
+    const char* name;
+    const char* redirection;
+};
+
+void PrintTo(const UnreadableInput& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableInputTest : public ::testing::TestWithParam<UnreadableInput> {};
+
+TEST_P(UnreadableInputTest, EndsTheInputAsAnEmptyOneDoes) {
+    const Outcome run = runProgram("", "", "", 10, GetParam().redirection);
+    // A program that asks again writes until the timeout: only its start is shown.
+    EXPECT_EQ(run.out.substr(0, 2 * emptyInput.size()), emptyInput);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, UnreadableInputTest,
+                         ::testing::Values(UnreadableInput{"Closed", "<&-"},
+                                           UnreadableInput{"ADirectory", "< /tmp"}),
+                         [](const ::testing::TestParamInfo<UnreadableInput>& info) {
+                             return info.param.name;
+                         });
 
 TEST(Program, EndsWithFailureWhenItsOutputCannotBeWritten) {
     const Outcome run = runProgram("5 0 1 1 2 -1 -1\n", "", "/dev/full");
