@@ -1,8 +1,12 @@
 #include "drawing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+
+#include "isolated.h"
+#include "page.h"
 
 namespace picture {
 
@@ -369,6 +373,83 @@ std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const
     // The page holds the element itself, without the XML prolog before it.
     const std::size_t start = svg.find("<svg");
     return start == std::string::npos ? "" : svg.substr(start);
+}
+
+namespace {
+
+// Far more than the largest picture takes, so that only a hang reaches it.
+const std::chrono::seconds drawingTime(120);
+// What a drawing needs, to tell a child that ran out of memory from one that
+// crashed: cgraph takes about 280 bytes a vertex and, with its attributes,
+// some 200 an edge; the text made from them is smaller.
+const std::size_t bytesPerVertex = 280;
+const std::size_t bytesPerEdge = 200;
+
+// The step-through page, with the graph drawn before and after its reversal.
+std::string page(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout) {
+    const std::string before = svgElement(graphviz, dialogue, layout, Side::before);
+    const std::string after =
+        dialogue.reversed ? svgElement(graphviz, dialogue, layout, Side::after) : "";
+    if (before.empty() || (dialogue.reversed && after.empty())) return "";
+    std::ostringstream page;
+    writePage(page, dialogue, before, after);
+    return page.str();
+}
+
+// What the child does: makes the drawing in `bytes`, and says whether it
+// could. A drawing is never empty, so an empty one made says that this
+// installation of Graphviz cannot render `format`.
+bool makeDrawing(const std::string& format, const Dialogue& dialogue, int /*dpi*/,
+                 std::string& bytes) {
+    if (format == "dot") {
+        bytes = dotText(dialogue);
+        return !bytes.empty();
+    }
+    const Graphviz graphviz;
+    if (!graphviz.ok()) return false;
+    if (format != "html" && !graphviz.renders(format)) return true;
+    const Layout layout = layOut(graphviz, dialogue);
+    if (!layout.ok) return false;
+    bytes = format == "html" ? page(graphviz, dialogue, layout)
+                             : renderPicture(graphviz, format, dialogue, layout);
+    return !bytes.empty();
+}
+
+// Why an attempt at `format` that did not succeed failed, in one line.
+std::string attemptProblem(Attempt::Outcome outcome, const std::string& format) {
+    using Outcome = Attempt::Outcome;
+    switch (outcome) {
+        case Outcome::done:
+            return "this installation of Graphviz cannot render " + format;
+        case Outcome::failed:
+            return "Graphviz could not lay out or render the graph";
+        case Outcome::outOfMemory:
+            return "out of memory drawing the graph; nothing was written";
+        case Outcome::crashed:
+            return "Graphviz crashed drawing the graph; nothing was written";
+        case Outcome::timedOut:
+            return "Graphviz took more than " + std::to_string(drawingTime.count()) +
+                   " seconds to draw the graph; nothing was written";
+        case Outcome::notStarted:
+            break;
+    }
+    return "no process could be started to draw the graph";
+}
+
+}  // namespace
+
+std::string draw(const std::string& format, const Dialogue& dialogue, int dpi,
+                 std::string& drawing) {
+    const std::size_t memoryNeeded =
+        bytesPerVertex * static_cast<std::size_t>(dialogue.vertexCount) +
+        bytesPerEdge * static_cast<std::size_t>(addedCount(dialogue));
+    Attempt attempt =
+        runIsolated([&](std::string& bytes) { return makeDrawing(format, dialogue, dpi, bytes); },
+                    drawingTime, memoryNeeded);
+    if (attempt.outcome != Attempt::Outcome::done || attempt.bytes.empty())
+        return attemptProblem(attempt.outcome, format);
+    drawing = std::move(attempt.bytes);
+    return "";
 }
 
 }  // namespace picture

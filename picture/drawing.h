@@ -65,6 +65,14 @@ enum class Side { before, after };
 std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
                        Side side);
 
+// The drawing of `dialogue` in `format` (dot, svg, png, pdf or html), made
+// whole in `drawing`; `dpi` is the resolution of a png, 0 for the drawing's
+// own. All of Graphviz's work is done in a child process, so that its crash,
+// its hang or its running out of memory costs only that attempt. Returns why
+// it failed, in one line, or "".
+std::string draw(const std::string& format, const Dialogue& dialogue, int dpi,
+                 std::string& drawing);
+
 }  // namespace picture
 
 #endif

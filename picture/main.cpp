@@ -1,218 +1,118 @@
 // graph-picture: draws what graph-reversal wrote. It reads a transcript, from
 // a file or standard input, and writes DOT, a picture of the graph before and
 // after its reversal, or a page that steps through the whole dialogue.
-// Diagnostics go to standard error, one line each, as a filter's do.
-#include <algorithm>
-#include <array>
+// Diagnostics go to standard error, one line each, as a filter's do. Every
+// step says why it failed in that line, or "" when it did not.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
 #include <string>
 
+#include "command_line.h"
 #include "drawing.h"
+#include "formats.h"
+#include "names.h"
 #include "output.h"
-#include "page.h"
 #include "transcript.h"
 
 namespace {
 
-const char* const usage =
-    "usage: graph-picture [-f dot|svg|html|png|pdf] [-o FILE] [TRANSCRIPT]\n"
-    "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
-    "The format comes from -f, else from the extension of FILE, else svg.\n";
+void report(const std::string& message) { std::cerr << "graph-picture: " << message << std::endl; }
 
-const std::array<const char*, 5> formats{"dot", "svg", "html", "png", "pdf"};
-
-// Pictures are for reading: above these, only DOT is written.
-const int maxPictureVertices = 2000;
-const int maxPictureEdges = 20000;
-// cgraph takes some 280 bytes a vertex: a million of them is a DOT file of
-// 9 MB, written in seconds. A transcript cut short can claim a hundred times
-// more in a few hundred bytes.
-const int maxDotVertices = 1000000;
-
-struct Options {
-    std::string format;
-    std::string output;  // empty, or "-" on the command line: standard output
-    std::string input;   // empty: standard input
-    bool help = false;
-};
-
-bool isFormat(const std::string& name) {
-    return std::any_of(formats.begin(), formats.end(),
-                       [&name](const char* format) { return name == format; });
-}
-
-// The format named by the extension of `path`: "" when it has none, and the
-// extension itself when it names no format.
-std::string extensionOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.rfind('.');
-    // A name that starts with its only dot is hidden, not extended.
-    if (dot == std::string::npos || dot <= nameStart) return "";
-    std::string extension = path.substr(dot + 1);
-    if (extension == "gv") return "dot";
-    if (extension == "htm") return "html";
-    return extension;
-}
-
-// Takes the value of option -f or -o into `options`.
-bool takeValue(const std::string& option, const std::string& value, Options& options,
-               std::string& problem) {
-    if (option == "-f") {
-        options.format = value;
-        return true;
-    }
-    if (value.empty()) {
-        problem = "option -o needs a file name, or - for standard output";
-        return false;
-    }
-    options.output = value == "-" ? "" : value;
-    return true;
-}
-
-// The format from -f, else from the extension of the output's name, else svg.
-bool settleFormat(Options& options, std::string& problem) {
-    if (options.format.empty()) {
-        const std::string extension = extensionOf(options.output);
-        options.format = extension.empty() ? "svg" : extension;
-        if (!isFormat(options.format)) {
-            problem = "no format is named ." + extension + "; give one with -f";
-            return false;
-        }
-    }
-    if (!isFormat(options.format)) {
-        problem = "unknown format " + options.format;
-        return false;
-    }
-    return true;
-}
-
-// Reads the command line into `options`; on a usage error, says why in `problem`.
-bool parse(int argc, char** argv, Options& options, std::string& problem) {
-    bool inputGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            options.help = true;
-        } else if (arg == "-f" || arg == "-o") {
-            if (i + 1 == argc) {
-                problem = "option " + arg + " needs a value";
-                return false;
-            }
-            if (!takeValue(arg, argv[++i], options, problem)) return false;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            problem = "unknown option " + arg;
-            return false;
-        } else if (inputGiven || arg.empty()) {
-            problem = inputGiven ? "one transcript at most"
-                                 : "an empty transcript name; - for standard input";
-            return false;
-        } else {
-            options.input = arg == "-" ? "" : arg;
-            inputGiven = true;
-        }
-    }
-    return settleFormat(options, problem);
-}
-
-int fail(const std::string& message) {
-    std::cerr << "graph-picture: " << message << std::endl;
+int fail(const std::string& problem) {
+    report(problem);
     return 1;
 }
 
-// Why `dialogue` is too large to be drawn in `format`; empty when it is not.
-std::string sizeProblem(const std::string& format, const picture::Dialogue& dialogue) {
-    const int vertices = dialogue.vertexCount;
-    const int edges = picture::addedCount(dialogue);
-    if (format == "dot")
-        return vertices <= maxDotVertices
-                   ? ""
-                   : "a dot file holds at most " + std::to_string(maxDotVertices) +
-                         " vertices; this graph has " + std::to_string(vertices) + " vertices";
-    return vertices <= maxPictureVertices && edges <= maxPictureEdges
-               ? ""
-               : "pictures and pages show at most " + std::to_string(maxPictureVertices) +
-                     " vertices and " + std::to_string(maxPictureEdges) +
-                     " edges; this graph has " + std::to_string(vertices) + " and " +
-                     std::to_string(edges) + ": use -f dot";
+std::string nameOf(const std::string& input) {
+    return input.empty() ? "standard input" : picture::shown(input);
 }
 
-// The drawing of `dialogue` in `format`, made whole in memory before any of
-// it is written; empty, with `problem` saying why, when it cannot be made.
-std::string draw(const std::string& format, const picture::Dialogue& dialogue,
-                 std::string& problem) {
-    problem = "Graphviz could not lay out or render the graph";
-    if (format == "dot") return picture::dotText(dialogue);
-    const picture::Graphviz graphviz;
-    if (!graphviz.ok()) return "";
-    if (format != "html" && !graphviz.renders(format)) {
-        problem = "this installation of Graphviz cannot render " + format;
-        return "";
+std::string cannotRead(const std::string& input, int cause) {
+    return "cannot read " + nameOf(input) + ": " + std::strerror(cause);
+}
+
+std::string openTranscript(const std::string& path, std::ifstream& file) {
+    struct stat there {};
+    if (stat(path.c_str(), &there) != 0) return cannotRead(path, errno);
+    if (S_ISDIR(there.st_mode)) return cannotRead(path, EISDIR);
+    file.open(path, std::ios::binary);
+    return file ? "" : cannotRead(path, errno);
+}
+
+// Reads the transcript that `options` names into `dialogue`; `note` is the
+// reader's, for a transcript cut short.
+std::string readDialogue(const picture::Options& options, picture::Dialogue& dialogue,
+                         std::string& note) {
+    std::ifstream file;
+    if (!options.input.empty()) {
+        const std::string problem = openTranscript(options.input, file);
+        if (!problem.empty()) return problem;
     }
-    const picture::Layout layout = picture::layOut(graphviz, dialogue);
-    if (!layout.ok) return "";
-    if (format != "html") return picture::renderPicture(graphviz, format, dialogue, layout);
-    const std::string before =
-        picture::svgElement(graphviz, dialogue, layout, picture::Side::before);
-    const std::string after =
-        dialogue.reversed ? picture::svgElement(graphviz, dialogue, layout, picture::Side::after)
-                          : "";
-    if (before.empty() || (dialogue.reversed && after.empty())) return "";
-    std::ostringstream page;
-    picture::writePage(page, dialogue, before, after);
-    return page.str();
+    if (picture::writesOver(options.output, options.input))
+        return "will not write over " + nameOf(options.input) + ", the transcript being read";
+    std::istream& in = options.input.empty() ? std::cin : file;
+    const picture::Reading reading = picture::readTranscript(in, dialogue);
+    if (in.bad()) return cannotRead(options.input, errno);
+    note = reading.note;
+    if (reading.ok) return "";
+    const std::string where = nameOf(options.input) + ":" + std::to_string(reading.line) + ": ";
+    return where + (reading.noGraph
+                        ? reading.problem
+                        : "not a transcript of graph-reversal: expected " + reading.problem);
+}
+
+// Why `dialogue` is too large to be drawn in `format`, or "".
+std::string sizeProblem(const picture::Format& format, const picture::Dialogue& dialogue) {
+    const int vertices = dialogue.vertexCount;
+    const int edges = picture::addedCount(dialogue);
+    if (vertices <= format.maxVertices && edges <= format.maxEdges) return "";
+    if (format.kind == picture::Format::Kind::text)
+        return "a dot file holds at most " + std::to_string(format.maxVertices) +
+               " vertices; this graph has " + std::to_string(vertices) + " vertices";
+    return "pictures and pages show at most " + std::to_string(format.maxVertices) +
+           " vertices and " + std::to_string(format.maxEdges) + " edges; this graph has " +
+           std::to_string(vertices) + " and " + std::to_string(edges) + ": use -f dot";
+}
+
+// Reads, draws and writes, each step only once the one before succeeded.
+int draw(const picture::Options& options) {
+    picture::Dialogue dialogue;
+    std::string note;
+    std::string drawing;
+    std::string problem = readDialogue(options, dialogue, note);
+    if (problem.empty()) problem = sizeProblem(*options.format, dialogue);
+    if (problem.empty())
+        problem = picture::draw(options.format->name, dialogue, options.dpi, drawing);
+    if (problem.empty()) problem = picture::writeOutput(options.output, drawing);
+    if (!problem.empty()) return fail(problem);
+    if (!note.empty()) report(nameOf(options.input) + ": " + note);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    Options options;
-    std::string problem;
-    if (!parse(argc, argv, options, problem)) {
-        std::cerr << "graph-picture: " << problem << '\n' << usage;
-        return 2;
+    try {
+        picture::Options options;
+        const std::string problem = picture::readCommandLine(argc, argv, options);
+        if (!problem.empty()) {
+            std::cerr << "graph-picture: " << problem << '\n' << picture::usage;
+            return 2;
+        }
+        if (options.help) {
+            std::cout << picture::usage;
+            return 0;
+        }
+        return draw(options);
+    } catch (const std::bad_alloc&) {
+        // Said without a string of its own, which could not be had either.
+        std::cerr << "graph-picture: out of memory; nothing was written" << std::endl;
+        return 1;
     }
-    if (options.help) {
-        std::cout << usage;
-        return 0;
-    }
-
-    const std::string name = options.input.empty() ? "standard input" : options.input;
-    std::ifstream file;
-    if (!options.input.empty()) {
-        if (std::filesystem::is_directory(options.input))
-            return fail("cannot read " + name + ": " + std::strerror(EISDIR));
-        file.open(options.input, std::ios::binary);
-        if (!file) return fail("cannot read " + name + ": " + std::strerror(errno));
-    }
-    std::istream& in = options.input.empty() ? std::cin : file;
-    picture::Dialogue dialogue;
-    const picture::Reading reading = picture::readTranscript(in, dialogue);
-    if (in.bad()) return fail("cannot read " + name + ": " + std::strerror(errno));
-    if (!reading.ok) {
-        const std::string where = name + ":" + std::to_string(reading.line) + ": ";
-        return fail(where + (reading.noGraph ? reading.problem
-                                             : "not a transcript of graph-reversal: expected " +
-                                                   reading.problem));
-    }
-    const std::string tooLarge = sizeProblem(options.format, dialogue);
-    if (!tooLarge.empty()) return fail(tooLarge);
-
-    // Graphviz's messages are about its own work, not the user's input, and
-    // span lines; a failure is reported here instead.
-    agseterr(AGMAX);
-    const std::string drawing = draw(options.format, dialogue, problem);
-    if (drawing.empty()) return fail(problem);
-    problem = options.output.empty() ? picture::writeStandardOutput(drawing)
-                                     : picture::writeFile(options.output, drawing);
-    if (!problem.empty()) return fail(problem);
-    if (!reading.note.empty())
-        std::cerr << "graph-picture: " << name << ": " << reading.note << std::endl;
-    return 0;
 }

@@ -1,5 +1,6 @@
-// Where graph-picture puts a drawing, once it is made: a file, written whole
-// or not at all, or standard output.
+// Where graph-picture puts a drawing, once it is made whole in memory: as
+// the shell's `>` would put it, but never a part of it, and never over the
+// transcript being read.
 #ifndef PICTURE_OUTPUT_H
 #define PICTURE_OUTPUT_H
 
@@ -7,15 +8,28 @@
 
 namespace picture {
 
-// Writes `bytes` to the file `path` names. A regular file, new or old, is
-// written beside it first and renamed over it only once complete, with the
-// old file's mode, so that a failure leaves what was there as it was; a
-// symbolic link is followed to the file it names. What else stands there, a
-// device or a pipe, is written to directly. Returns why it failed, or "".
-std::string writeFile(const std::string& path, const std::string& bytes);
+// Writes `bytes` where `path` says. Returns why it failed, in one line, or "".
+//
+// "" is standard output; /dev/stdout, /dev/stderr, /dev/fd/N and
+// /proc/self/fd/N are that open descriptor, written where it stands. Any
+// other path is followed through its symbolic links, a dangling one to the
+// file it names, which is made; a loop is refused. A device or a pipe is
+// written to directly. A regular file that may not be written is refused.
+//
+// A new file, or one with one name whose owner and group can be kept, is
+// written beside it and renamed over it once complete and on disk, with its
+// mode (less set-user-id and set-group-id); a new file gets what the umask
+// leaves of 0666. A failure, or SIGINT, SIGTERM or SIGHUP meanwhile, removes
+// what was written beside it and leaves the file as it was; the signal then
+// ends the program as it would have. A file with several names, or one whose
+// owner or directory this user cannot have a new file with, is written in
+// place, so that it stays the same file: its room is reserved first, so that
+// a full disk or a size limit still leaves it as it was.
+std::string writeOutput(const std::string& path, const std::string& bytes);
 
-// Writes `bytes` to standard output. Returns why it failed, or "".
-std::string writeStandardOutput(const std::string& bytes);
+// Whether writing to `output`, as writeOutput takes it, would write over the
+// regular file that `input` names ("": standard input).
+bool writesOver(const std::string& output, const std::string& input);
 
 }  // namespace picture
 

@@ -1,0 +1,115 @@
+#include "command_line.h"
+
+#include <getopt.h>
+
+#include <array>
+
+#include "names.h"
+
+namespace picture {
+
+const char* const usage =
+    "usage: graph-picture [-f dot|svg|html|png|pdf] [-r DPI] [-o FILE] [--] [TRANSCRIPT]\n"
+    "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
+    "The format comes from -f, else from the extension of FILE, else svg;\n"
+    "-r gives a png's resolution in dots per inch, from 36 to 1200.\n";
+
+namespace {
+
+const int minDpi = 36;
+const int maxDpi = 1200;
+
+// The value getopt_long gives --help: no character, so never taken for one.
+const int helpOption = 256;
+
+// The extension of the last name in `path`: "" when it has none.
+std::string extensionOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    // A name that starts with its only dot is hidden, not extended.
+    if (dot == std::string::npos || dot <= nameStart) return "";
+    return path.substr(dot + 1);
+}
+
+// The resolution `text` gives, from minDpi to maxDpi; 0 when it gives none.
+int dpiOf(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int dpi = std::stoi(text);
+    return dpi >= minDpi && dpi <= maxDpi ? dpi : 0;
+}
+
+// Takes option `option`, with its value `value`, into `options`; the name
+// -f gives goes to `formatName`. Returns the usage error, or "".
+std::string takeOption(int option, const std::string& value, Options& options,
+                       std::string& formatName) {
+    switch (option) {
+        case 'f':
+            formatName = value;
+            return "";
+        case 'o':
+            if (value.empty()) return "option -o needs a file name, or - for standard output";
+            options.output = value == "-" ? "" : value;
+            return "";
+        case 'r':
+            options.dpi = dpiOf(value);
+            return options.dpi != 0
+                       ? ""
+                       : "option -r needs a resolution from " + std::to_string(minDpi) + " to " +
+                             std::to_string(maxDpi) + " dots per inch, not " + shown(value);
+        default:  // helpOption
+            options.help = true;
+            return "";
+    }
+}
+
+// Why getopt_long stopped at argv[optind - 1]: the option that it returned
+// as '?' (unknown) or ':' (without its value).
+std::string optionProblem(int returned, char** argv) {
+    // A short option is known by its character; a long one only by its word.
+    const bool shortOption = optopt > 0 && optopt < helpOption;
+    const std::string name =
+        shortOption ? std::string("-") + static_cast<char>(optopt) : shown(argv[optind - 1]);
+    return returned == ':' ? "option " + name + " needs a value" : "unknown option " + name;
+}
+
+// The format from -f, else from the extension of the output's name, else svg.
+std::string settleFormat(const std::string& formatName, Options& options) {
+    if (!formatName.empty() || options.output.empty()) {
+        options.format = formatNamed(formatName.empty() ? "svg" : formatName);
+        return options.format != nullptr ? "" : "unknown format " + shown(formatName);
+    }
+    const std::string extension = extensionOf(options.output);
+    options.format = extension.empty() ? formatNamed("svg") : formatOfExtension(extension);
+    return options.format != nullptr
+               ? ""
+               : "no format is named ." + shown(extension) + "; give one with -f";
+}
+
+}  // namespace
+
+std::string readCommandLine(int argc, char** argv, Options& options) {
+    const std::array<option, 2> longOptions{
+        {{"help", no_argument, nullptr, helpOption}, {nullptr, 0, nullptr, 0}}};
+    opterr = 0;  // its problems are said here, in this program's words
+    std::string formatName;
+    for (;;) {
+        const int returned = getopt_long(argc, argv, ":f:o:r:", longOptions.data(), nullptr);
+        if (returned == -1) break;
+        if (returned == '?' || returned == ':') return optionProblem(returned, argv);
+        const std::string problem =
+            takeOption(returned, optarg != nullptr ? optarg : "", options, formatName);
+        if (!problem.empty()) return problem;
+    }
+    if (argc - optind > 1) return "one transcript at most";
+    if (argc - optind == 1) {
+        const std::string input = argv[optind];
+        if (input.empty()) return "an empty transcript name; - for standard input";
+        options.input = input == "-" ? "" : input;
+    }
+    return settleFormat(formatName, options);
+}
+
+}  // namespace picture

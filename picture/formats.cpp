@@ -1,0 +1,54 @@
+#include "formats.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace picture {
+
+namespace {
+
+// Pictures and pages are for reading: above these, only DOT is written.
+const int maxPictureVertices = 2000;
+const int maxPictureEdges = 20000;
+// cgraph takes some 280 bytes a vertex: a million of them is a DOT file of
+// 9 MB, written in seconds. A transcript cut short can claim a hundred times
+// more in a few hundred bytes.
+const int maxDotVertices = 1000000;
+// DOT holds any number of edges: each stands for a pair the transcript shows.
+const int anyNumber = std::numeric_limits<int>::max();
+
+using Kind = Format::Kind;
+
+const std::array<Format, 5> formats{{
+    {"dot", {"dot", "gv"}, Kind::text, maxDotVertices, anyNumber},
+    {"svg", {"svg", nullptr}, Kind::picture, maxPictureVertices, maxPictureEdges},
+    {"html", {"html", "htm"}, Kind::page, maxPictureVertices, maxPictureEdges},
+    {"png", {"png", nullptr}, Kind::picture, maxPictureVertices, maxPictureEdges},
+    {"pdf", {"pdf", nullptr}, Kind::picture, maxPictureVertices, maxPictureEdges},
+}};
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+const Format* formatNamed(const std::string& name) {
+    const auto found = std::find_if(formats.begin(), formats.end(),
+                                    [&name](const Format& format) { return name == format.name; });
+    return found == formats.end() ? nullptr : &*found;
+}
+
+const Format* formatOfExtension(const std::string& extension) {
+    const std::string lower = lowerCase(extension);
+    const auto found = std::find_if(formats.begin(), formats.end(), [&lower](const Format& format) {
+        return std::any_of(format.extensions.begin(), format.extensions.end(),
+                           [&lower](const char* e) { return e != nullptr && lower == e; });
+    });
+    return found == formats.end() ? nullptr : &*found;
+}
+
+}  // namespace picture

@@ -1,0 +1,34 @@
+// The formats graph-picture writes: the name -f gives each, the extensions
+// of -o that stand for it, what kind of drawing it is, and the largest graph
+// it is made for.
+#ifndef PICTURE_FORMATS_H
+#define PICTURE_FORMATS_H
+
+#include <array>
+#include <string>
+
+namespace picture {
+
+struct Format {
+    enum class Kind {
+        text,     // the graphs in Graphviz's DOT
+        picture,  // one picture of the graph before and after its reversal
+        page,     // the step-through page
+    };
+    const char* name;
+    std::array<const char*, 2> extensions;  // without the dot; nullptr where unused
+    Kind kind;
+    int maxVertices;
+    int maxEdges;
+};
+
+// The format that -f names `name`; nullptr when none is.
+const Format* formatNamed(const std::string& name);
+
+// The format that the extension `extension` stands for, whatever the case of
+// its letters; nullptr when none does.
+const Format* formatOfExtension(const std::string& extension);
+
+}  // namespace picture
+
+#endif
