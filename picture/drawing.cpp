@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <sstream>
 
 #include "isolated.h"
@@ -403,7 +404,9 @@ bool makeDrawing(const std::string& format, const Dialogue& dialogue, int /*dpi*
                  std::string& bytes) {
     if (format == "dot") {
         bytes = dotText(dialogue);
-        return !bytes.empty();
+        // Written to memory, the text fails only where the memory does.
+        if (bytes.empty()) throw std::bad_alloc();
+        return true;
     }
     const Graphviz graphviz;
     if (!graphviz.ok()) return false;

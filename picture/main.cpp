@@ -54,7 +54,9 @@ std::string readDialogue(const picture::Options& options, picture::Dialogue& dia
         if (!problem.empty()) return problem;
     }
     if (picture::writesOver(options.output, options.input))
-        return "will not write over " + nameOf(options.input) + ", the transcript being read";
+        return "cannot write " +
+               (options.output.empty() ? "standard output" : picture::shown(options.output)) +
+               ": it is the transcript being read";
     std::istream& in = options.input.empty() ? std::cin : file;
     const picture::Reading reading = picture::readTranscript(in, dialogue);
     if (in.bad()) return cannotRead(options.input, errno);
