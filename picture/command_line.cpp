@@ -99,7 +99,7 @@ std::string readCommandLine(int argc, char** argv, Options& options) {
         const int returned = getopt_long(argc, argv, ":f:o:r:", longOptions.data(), nullptr);
         if (returned == -1) break;
         if (returned == '?' || returned == ':') return optionProblem(returned, argv);
-        const std::string problem =
+        std::string problem =
             takeOption(returned, optarg != nullptr ? optarg : "", options, formatName);
         if (!problem.empty()) return problem;
     }

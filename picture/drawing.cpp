@@ -379,7 +379,7 @@ std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const
 namespace {
 
 // Far more than the largest picture takes, so that only a hang reaches it.
-const std::chrono::seconds drawingTime(120);
+const int drawingSeconds = 120;
 // What a drawing needs, to tell a child that ran out of memory from one that
 // crashed: cgraph takes about 280 bytes a vertex and, with its attributes,
 // some 200 an edge; the text made from them is smaller.
@@ -431,7 +431,7 @@ std::string attemptProblem(Attempt::Outcome outcome, const std::string& format) 
         case Outcome::crashed:
             return "Graphviz crashed drawing the graph; nothing was written";
         case Outcome::timedOut:
-            return "Graphviz took more than " + std::to_string(drawingTime.count()) +
+            return "Graphviz took more than " + std::to_string(drawingSeconds) +
                    " seconds to draw the graph; nothing was written";
         case Outcome::notStarted:
             break;
@@ -448,7 +448,7 @@ std::string draw(const std::string& format, const Dialogue& dialogue, int dpi,
         bytesPerEdge * static_cast<std::size_t>(addedCount(dialogue));
     Attempt attempt =
         runIsolated([&](std::string& bytes) { return makeDrawing(format, dialogue, dpi, bytes); },
-                    drawingTime, memoryNeeded);
+                    std::chrono::seconds(drawingSeconds), memoryNeeded);
     if (attempt.outcome != Attempt::Outcome::done || attempt.bytes.empty())
         return attemptProblem(attempt.outcome, format);
     drawing = std::move(attempt.bytes);

@@ -37,17 +37,19 @@ std::string lowerCase(std::string text) {
 }  // namespace
 
 const Format* formatNamed(const std::string& name) {
-    const auto found = std::find_if(formats.begin(), formats.end(),
-                                    [&name](const Format& format) { return name == format.name; });
+    const auto* const found =
+        std::find_if(formats.begin(), formats.end(),
+                     [&name](const Format& format) { return name == format.name; });
     return found == formats.end() ? nullptr : &*found;
 }
 
 const Format* formatOfExtension(const std::string& extension) {
     const std::string lower = lowerCase(extension);
-    const auto found = std::find_if(formats.begin(), formats.end(), [&lower](const Format& format) {
-        return std::any_of(format.extensions.begin(), format.extensions.end(),
-                           [&lower](const char* e) { return e != nullptr && lower == e; });
-    });
+    const auto* const found =
+        std::find_if(formats.begin(), formats.end(), [&lower](const Format& format) {
+            return std::any_of(format.extensions.begin(), format.extensions.end(),
+                               [&lower](const char* e) { return e != nullptr && lower == e; });
+        });
     return found == formats.end() ? nullptr : &*found;
 }
 

@@ -50,7 +50,7 @@ std::string readDialogue(const picture::Options& options, picture::Dialogue& dia
                          std::string& note) {
     std::ifstream file;
     if (!options.input.empty()) {
-        const std::string problem = openTranscript(options.input, file);
+        std::string problem = openTranscript(options.input, file);
         if (!problem.empty()) return problem;
     }
     if (picture::writesOver(options.output, options.input))

@@ -73,7 +73,9 @@ constexpr std::array<int, 3> endingSignals{SIGINT, SIGTERM, SIGHUP};
 // The file written beside the one it replaces, for the handler below: its
 // name is in place before the handler can run, since a handler may call
 // nothing that allocates.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the handler's only way in
 std::array<char, PATH_MAX> asideName{};
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): as above
 volatile std::sig_atomic_t asideExists = 0;
 
 // Removes the file written aside, then ends the program by `signal`, as it
@@ -85,7 +87,7 @@ void removeAsideAndEnd(int signal) {
     sigemptyset(&byDefault.sa_mask);
     sigaction(signal, &byDefault, nullptr);
     // Blocked until the handler returns, then delivered with its default action.
-    raise(signal);
+    static_cast<void>(raise(signal));
 }
 
 // The ending signals held back while this object lives, so that the file
@@ -110,6 +112,7 @@ public:
 // meanwhile. There is one at a time.
 class AsideFile {
     int fd = -1;
+    bool made = false;
     std::array<struct sigaction, endingSignals.size()> previous{};
 
 public:
@@ -124,25 +127,27 @@ public:
         *std::copy(name.begin(), name.end(), asideName.begin()) = '\0';
         fd = mkstemp(asideName.data());
         if (fd < 0) return;
+        made = true;
         asideExists = 1;
         struct sigaction removing {};
         removing.sa_handler = removeAsideAndEnd;
         sigemptyset(&removing.sa_mask);
         for (const int signal : endingSignals) sigaddset(&removing.sa_mask, signal);
         for (std::size_t i = 0; i < endingSignals.size(); ++i) {
-            sigaction(endingSignals[i], nullptr, &previous[i]);
+            sigaction(endingSignals.at(i), nullptr, &previous.at(i));
             // An ignored signal, under nohup say, stays ignored.
-            if (previous[i].sa_handler != SIG_IGN) sigaction(endingSignals[i], &removing, nullptr);
+            if (previous.at(i).sa_handler != SIG_IGN)
+                sigaction(endingSignals.at(i), &removing, nullptr);
         }
     }
     ~AsideFile() {
-        if (fd < 0 && asideExists == 0) return;
+        if (!made) return;
         const EndingSignalsHeld held;
         if (fd >= 0) close(fd);
         if (asideExists != 0) unlink(asideName.data());
         asideExists = 0;
         for (std::size_t i = 0; i < endingSignals.size(); ++i)
-            sigaction(endingSignals[i], &previous[i], nullptr);
+            sigaction(endingSignals.at(i), &previous.at(i), nullptr);
     }
     AsideFile(const AsideFile&) = delete;
     AsideFile& operator=(const AsideFile&) = delete;
@@ -189,9 +194,15 @@ std::string closed(int fd, const std::string& path, const std::string& problem) 
     return problem;
 }
 
+// Opens the file `target` names to write where it starts, keeping what it
+// holds; -1, with errno set, when it cannot.
+int openToWrite(const std::string& target) {
+    return open(target.c_str(), O_WRONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+}
+
 std::string writeDevice(const std::string& path, const std::string& target,
                         const std::string& bytes) {
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = openToWrite(target);
     if (fd < 0) return cannotWrite(path, errno);
     return closed(fd, path, writeDescriptor(fd, path, bytes));
 }
@@ -212,7 +223,7 @@ std::string followLinks(const std::string& path, std::string& target, struct sta
         if (length < 0) return cannotWrite(path, errno);
         if (static_cast<std::size_t>(length) == link.size()) return cannotWrite(path, ENAMETOOLONG);
         const std::string next(link.data(), static_cast<std::size_t>(length));
-        target = next[0] == '/' ? next : directoryOf(target) + "/" + next;
+        target = next[0] == '/' ? next : directoryOf(target).append("/").append(next);
     }
 }
 
@@ -279,7 +290,7 @@ bool reserve(int fd, std::size_t size) {
 std::string writeInPlace(const std::string& path, const std::string& target, const struct stat& old,
                          const std::string& bytes) {
     const FileSizeSignalIgnored ignored;
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = openToWrite(target);
     if (fd < 0) return cannotWrite(path, errno);
     const bool setId = keptMode(old.st_mode) != (old.st_mode & 07777);
     const bool written = reserve(fd, bytes.size()) && writeAll(fd, bytes) &&
@@ -292,7 +303,7 @@ std::string writeFile(const std::string& path, const std::string& bytes) {
     std::string target;
     struct stat old {};
     bool exists = false;
-    const std::string problem = followLinks(path, target, old, exists);
+    std::string problem = followLinks(path, target, old, exists);
     if (!problem.empty()) return problem;
     if (!exists) return replace(path, target, nullptr, bytes);
     if (S_ISDIR(old.st_mode)) return cannotWrite(path, EISDIR);
