@@ -77,15 +77,18 @@ std::string optionProblem(int returned, char** argv) {
 
 // The format from -f, else from the extension of the output's name, else svg.
 std::string settleFormat(const std::string& formatName, Options& options) {
-    if (!formatName.empty() || options.output.empty()) {
-        options.format = formatNamed(formatName.empty() ? "svg" : formatName);
-        return options.format != nullptr ? "" : "unknown format " + shown(formatName);
+    if (!formatName.empty()) {
+        const std::optional<Format> named = formatNamed(formatName);
+        if (!named) return "unknown format " + shown(formatName);
+        options.format = *named;
+        return "";
     }
     const std::string extension = extensionOf(options.output);
-    options.format = extension.empty() ? formatNamed("svg") : formatOfExtension(extension);
-    return options.format != nullptr
-               ? ""
-               : "no format is named ." + shown(extension) + "; give one with -f";
+    const std::optional<Format> extended =
+        extension.empty() ? formatNamed("svg") : formatOfExtension(extension);
+    if (!extended) return "no format is named ." + shown(extension) + "; give one with -f";
+    options.format = *extended;
+    return "";
 }
 
 }  // namespace

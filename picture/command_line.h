@@ -11,10 +11,10 @@ namespace picture {
 extern const char* const usage;
 
 struct Options {
-    const Format* format = nullptr;  // from -f, else from the extension of -o, else svg
-    std::string output;              // "" (or "-" given): standard output
-    std::string input;               // "" (or "-" given): standard input
-    int dpi = 0;                     // from -r; 0 leaves the drawing's own
+    Format format{};     // from -f, else from the extension of -o, else svg
+    std::string output;  // "" (or "-" given): standard output
+    std::string input;   // "" (or "-" given): standard input
+    int dpi = 0;         // from -r; 0 leaves the drawing's own
     bool help = false;
 };
 

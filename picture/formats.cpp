@@ -36,21 +36,21 @@ std::string lowerCase(std::string text) {
 
 }  // namespace
 
-const Format* formatNamed(const std::string& name) {
+std::optional<Format> formatNamed(const std::string& name) {
     const auto* const found =
         std::find_if(formats.begin(), formats.end(),
                      [&name](const Format& format) { return name == format.name; });
-    return found == formats.end() ? nullptr : &*found;
+    return found == formats.end() ? std::nullopt : std::optional<Format>(*found);
 }
 
-const Format* formatOfExtension(const std::string& extension) {
+std::optional<Format> formatOfExtension(const std::string& extension) {
     const std::string lower = lowerCase(extension);
     const auto* const found =
         std::find_if(formats.begin(), formats.end(), [&lower](const Format& format) {
             return std::any_of(format.extensions.begin(), format.extensions.end(),
                                [&lower](const char* e) { return e != nullptr && lower == e; });
         });
-    return found == formats.end() ? nullptr : &*found;
+    return found == formats.end() ? std::nullopt : std::optional<Format>(*found);
 }
 
 }  // namespace picture

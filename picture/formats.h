@@ -5,6 +5,7 @@
 #define PICTURE_FORMATS_H
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace picture {
@@ -22,12 +23,12 @@ struct Format {
     int maxEdges;
 };
 
-// The format that -f names `name`; nullptr when none is.
-const Format* formatNamed(const std::string& name);
+// The format that -f names `name`, if one is.
+std::optional<Format> formatNamed(const std::string& name);
 
 // The format that the extension `extension` stands for, whatever the case of
-// its letters; nullptr when none does.
-const Format* formatOfExtension(const std::string& extension);
+// its letters, if one does.
+std::optional<Format> formatOfExtension(const std::string& extension);
 
 }  // namespace picture
 

@@ -87,9 +87,9 @@ int draw(const picture::Options& options) {
     std::string note;
     std::string drawing;
     std::string problem = readDialogue(options, dialogue, note);
-    if (problem.empty()) problem = sizeProblem(*options.format, dialogue);
+    if (problem.empty()) problem = sizeProblem(options.format, dialogue);
     if (problem.empty())
-        problem = picture::draw(options.format->name, dialogue, options.dpi, drawing);
+        problem = picture::draw(options.format.name, dialogue, options.dpi, drawing);
     if (problem.empty()) problem = picture::writeOutput(options.output, drawing);
     if (!problem.empty()) return fail(problem);
     if (!note.empty()) report(nameOf(options.input) + ": " + note);

@@ -159,9 +159,9 @@ public:
     // when either fails.
     bool closeOnto(const std::string& target) {
         const EndingSignalsHeld held;
-        const int closed = close(fd);
+        const int closing = close(fd);
         fd = -1;
-        if (closed != 0 || std::rename(asideName.data(), target.c_str()) != 0) return false;
+        if (closing != 0 || std::rename(asideName.data(), target.c_str()) != 0) return false;
         asideExists = 0;
         return true;
     }

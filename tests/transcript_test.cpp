@@ -268,7 +268,8 @@ void PrintTo(const UnreadableInput& c, std::ostream* os) { *os << c.name; }
 class UnreadableInputTest : public ::testing::TestWithParam<UnreadableInput> {};
 
 TEST_P(UnreadableInputTest, EndsTheInputAsAnEmptyOneDoes) {
-    const Outcome run = runProgram("", "", "", 10, GetParam().redirection);
+    const UnreadableInput& c = GetParam();
+    const Outcome run = runProgram("", "", "", 10, c.redirection);
     // A program that asks again writes until the timeout: only its start is shown.
     EXPECT_EQ(run.out.substr(0, 2 * emptyInput.size()), emptyInput);
     EXPECT_EQ(run.status, 0);
