@@ -82,7 +82,7 @@ std::string sizeProblem(const picture::Format& format, const picture::Dialogue& 
 }
 
 // Reads, draws and writes, each step only once the one before succeeded.
-int draw(const picture::Options& options) {
+int run(const picture::Options& options) {
     picture::Dialogue dialogue;
     std::string note;
     std::string drawing;
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             std::cout << picture::usage;
             return 0;
         }
-        return draw(options);
+        return run(options);
     } catch (const std::bad_alloc&) {
         // Said without a string of its own, which could not be had either.
         std::cerr << "graph-picture: out of memory; nothing was written" << std::endl;
