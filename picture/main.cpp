@@ -44,6 +44,14 @@ std::string openTranscript(const std::string& path, std::ifstream& file) {
     return file ? "" : cannotRead(path, errno);
 }
 
+// Refuses an output that would write over the transcript, before anything is read.
+std::string overwriteProblem(const picture::Options& options) {
+    if (!picture::writesOver(options.output, options.input)) return "";
+    return "cannot write " +
+           (options.output.empty() ? "standard output" : picture::shown(options.output)) +
+           ": it is the transcript being read";
+}
+
 // Reads the transcript that `options` names into `dialogue`; `note` is the
 // reader's, for a transcript cut short.
 std::string readDialogue(const picture::Options& options, picture::Dialogue& dialogue,
@@ -53,10 +61,6 @@ std::string readDialogue(const picture::Options& options, picture::Dialogue& dia
         std::string problem = openTranscript(options.input, file);
         if (!problem.empty()) return problem;
     }
-    if (picture::writesOver(options.output, options.input))
-        return "cannot write " +
-               (options.output.empty() ? "standard output" : picture::shown(options.output)) +
-               ": it is the transcript being read";
     std::istream& in = options.input.empty() ? std::cin : file;
     const picture::Reading reading = picture::readTranscript(in, dialogue);
     if (in.bad()) return cannotRead(options.input, errno);
@@ -86,7 +90,8 @@ int run(const picture::Options& options) {
     picture::Dialogue dialogue;
     std::string note;
     std::string drawing;
-    std::string problem = readDialogue(options, dialogue, note);
+    std::string problem = overwriteProblem(options);
+    if (problem.empty()) problem = readDialogue(options, dialogue, note);
     if (problem.empty()) problem = sizeProblem(options.format, dialogue);
     if (problem.empty())
         problem = picture::draw(options.format.name, dialogue, options.dpi, drawing);
