@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -125,21 +126,20 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// Why `dialogue` is too large to be drawn in `format`; empty when it is not.
-std::string sizeProblem(const std::string& format, const picture::Dialogue& dialogue) {
-    const int vertices = dialogue.vertexCount;
-    const int edges = picture::addedCount(dialogue);
+// The largest graph that is drawn in `format`.
+picture::Limits limitsOf(const std::string& format) {
+    if (format == "dot") return {maxDotVertices, INT_MAX};
+    return {maxPictureVertices, maxPictureEdges};
+}
+
+// Why a graph is too large to be drawn in `format`; `graphHas` says what it has.
+std::string sizeProblem(const std::string& format, const std::string& graphHas) {
     if (format == "dot")
-        return vertices <= maxDotVertices
-                   ? ""
-                   : "a dot file holds at most " + std::to_string(maxDotVertices) +
-                         " vertices; this graph has " + std::to_string(vertices) + " vertices";
-    return vertices <= maxPictureVertices && edges <= maxPictureEdges
-               ? ""
-               : "pictures and pages show at most " + std::to_string(maxPictureVertices) +
-                     " vertices and " + std::to_string(maxPictureEdges) +
-                     " edges; this graph has " + std::to_string(vertices) + " and " +
-                     std::to_string(edges) + ": use -f dot";
+        return "a dot file holds at most " + std::to_string(maxDotVertices) + " vertices; " +
+               graphHas;
+    return "pictures and pages show at most " + std::to_string(maxPictureVertices) +
+           " vertices and " + std::to_string(maxPictureEdges) + " edges; " + graphHas +
+           ": use -f dot";
 }
 
 // The drawing of `dialogue` in `format`, made whole in memory before any of
@@ -193,16 +193,22 @@ int main(int argc, char** argv) {
     }
     std::istream& in = options.input.empty() ? std::cin : file;
     picture::Dialogue dialogue;
-    const picture::Reading reading = picture::readTranscript(in, dialogue);
+    const picture::Reading reading =
+        picture::readTranscript(in, dialogue, limitsOf(options.format));
     if (in.bad()) return fail("cannot read " + name + ": " + std::strerror(errno));
-    if (!reading.ok) {
-        const std::string where = name + ":" + std::to_string(reading.line) + ": ";
-        return fail(where + (reading.noGraph ? reading.problem
-                                             : "not a transcript of graph-reversal: expected " +
-                                                   reading.problem));
+    const std::string where = name + ":" + std::to_string(reading.line) + ": ";
+    using State = picture::Reading::State;
+    switch (reading.state) {
+        case State::notATranscript:
+            return fail(where + "not a transcript of graph-reversal: expected " + reading.detail);
+        case State::noGraph:
+            return fail(where + reading.detail);
+        case State::tooLarge:
+            return fail(where + sizeProblem(options.format, reading.detail));
+        case State::whole:
+        case State::cutShort:
+            break;
     }
-    const std::string tooLarge = sizeProblem(options.format, dialogue);
-    if (!tooLarge.empty()) return fail(tooLarge);
 
     // Graphviz's messages are about its own work, not the user's input, and
     // span lines; a failure is reported here instead.
@@ -212,7 +218,7 @@ int main(int argc, char** argv) {
     problem = options.output.empty() ? picture::writeStandardOutput(drawing)
                                      : picture::writeFile(options.output, drawing);
     if (!problem.empty()) return fail(problem);
-    if (!reading.note.empty())
-        std::cerr << "graph-picture: " << name << ": " << reading.note << std::endl;
+    if (reading.state == State::cutShort)
+        std::cerr << "graph-picture: " << name << ": " << reading.detail << std::endl;
     return 0;
 }
