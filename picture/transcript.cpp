@@ -304,14 +304,30 @@ public:
     }
 };
 
+// How many bytes `a` and `b` have in common at their start: compared in
+// blocks with memcmp, which is many times faster than byte by byte.
+std::size_t commonLength(std::string_view a, std::string_view b) {
+    const std::size_t block = 256;
+    const std::size_t length = std::min(a.size(), b.size());
+    std::size_t common = 0;
+    while (common + block <= length &&
+           std::memcmp(a.data() + common, b.data() + common, block) == 0)
+        common += block;
+    a = a.substr(common, block);
+    return common + static_cast<std::size_t>(
+                        std::mismatch(a.begin(), a.end(),
+                                      b.begin() + static_cast<std::ptrdiff_t>(common), b.end())
+                            .first -
+                        a.begin());
+}
+
 // Whether `bytes` start with the lines of `listing` as they stood, but that
 // one line may end in one more entry; `grown` gets that line's vertex and
 // `entry` the entry, or the line count and -1 when no line has grown.
 bool startsWithListing(std::string_view bytes, const ListingText& listing, std::size_t& grown,
                        int& entry, std::size_t& length) {
     const std::string_view text = listing.whole();
-    const std::size_t common = static_cast<std::size_t>(
-        std::mismatch(text.begin(), text.end(), bytes.begin(), bytes.end()).first - text.begin());
+    const std::size_t common = commonLength(text, bytes);
     grown = listing.lineCount();
     entry = -1;
     length = text.size();
