@@ -263,6 +263,32 @@ std::vector<Edge> reversalOrder(const std::vector<std::vector<int>>& lists) {
     return edges;
 }
 
+// How many bytes `a` and `b` have in common at their start: compared in
+// blocks with memcmp, which is many times faster than byte by byte.
+std::size_t commonLength(std::string_view a, std::string_view b) {
+    const std::size_t block = 256;
+    const std::size_t length = std::min(a.size(), b.size());
+    std::size_t common = 0;
+    while (common + block <= length &&
+           std::memcmp(a.data() + common, b.data() + common, block) == 0)
+        common += block;
+    a = a.substr(common, block);
+    return common + static_cast<std::size_t>(
+                        std::mismatch(a.begin(), a.end(),
+                                      b.begin() + static_cast<std::ptrdiff_t>(common), b.end())
+                            .first -
+                        a.begin());
+}
+
+// How the text at hand stands to a listing: it holds the listing's lines
+// as they stood, but that one of them may end in one more entry.
+struct ListingMatch {
+    bool holdsIt = false;
+    std::size_t grown = 0;   // the vertex whose line has grown; the line count when none has
+    int entry = -1;          // the entry it has grown by
+    std::size_t length = 0;  // the bytes of the listing in the text
+};
+
 // The lines of a listing as printAdj writes them, each with its line feed,
 // and where each one ends: the listing that the next one is compared with,
 // whole.
@@ -289,6 +315,22 @@ public:
                    : feeds.size();
     }
 
+    // How `bytes` start: with these lines, one of them perhaps grown.
+    ListingMatch matchAtStart(std::string_view bytes) const {
+        const std::size_t common = commonLength(text, bytes);
+        if (common == text.size()) return {true, lineCount(), -1, text.size()};
+        ListingMatch match{false, lineEndingAt(common), -1, 0};
+        const std::string_view after = bytes.substr(common);
+        const std::string_view number = after.substr(0, after.find(separator));
+        if (match.grown == lineCount() || number.empty() || number.size() == after.size() ||
+            !readsAsInt(number, match.entry) || !canonical(number) || match.entry < 0)
+            return match;
+        const std::size_t added = number.size() + separator.size();
+        match.length = text.size() + added;
+        match.holdsIt = bytes.substr(common + added, text.size() - common) == text.substr(common);
+        return match;
+    }
+
     void addLine(int v) {
         NumberText number{};
         text.append(decimal(v, number)).append(arrow);
@@ -304,56 +346,14 @@ public:
     }
 };
 
-// How many bytes `a` and `b` have in common at their start: compared in
-// blocks with memcmp, which is many times faster than byte by byte.
-std::size_t commonLength(std::string_view a, std::string_view b) {
-    const std::size_t block = 256;
-    const std::size_t length = std::min(a.size(), b.size());
-    std::size_t common = 0;
-    while (common + block <= length &&
-           std::memcmp(a.data() + common, b.data() + common, block) == 0)
-        common += block;
-    a = a.substr(common, block);
-    return common + static_cast<std::size_t>(
-                        std::mismatch(a.begin(), a.end(),
-                                      b.begin() + static_cast<std::ptrdiff_t>(common), b.end())
-                            .first -
-                        a.begin());
-}
-
-// Whether `bytes` start with the lines of `listing` as they stood, but that
-// one line may end in one more entry; `grown` gets that line's vertex and
-// `entry` the entry, or the line count and -1 when no line has grown.
-bool startsWithListing(std::string_view bytes, const ListingText& listing, std::size_t& grown,
-                       int& entry, std::size_t& length) {
-    const std::string_view text = listing.whole();
-    const std::size_t common = commonLength(text, bytes);
-    grown = listing.lineCount();
-    entry = -1;
-    length = text.size();
-    if (common == text.size()) return true;
-    grown = listing.lineEndingAt(common);
-    if (grown == listing.lineCount()) return false;
-    const std::string_view after = bytes.substr(common);
-    const std::size_t digits = std::min(after.find(separator), after.size());
-    if (digits == 0 || digits == after.size() || !readsAsInt(after.substr(0, digits), entry) ||
-        !canonical(after.substr(0, digits)))
-        return false;
-    if (entry < 0) return false;
-    const std::size_t added = digits + separator.size();
-    length += added;
-    return bytes.substr(common + added, text.size() - common) == text.substr(common);
-}
-
 enum class Flow { goOn, stop };
 
-// What a pair's prompt led to: a listing, after a message or not, or the
-// announcement of the reversal; and the pair that was plainly typed at it.
+// What a pair's prompt led to, and the pair that was plainly typed at it.
 struct Step {
     Pair pair{Pair::Outcome::added, 0, 0};
-    bool rejected = false;
-    bool reversal = false;
-    bool typed = false;
+    bool rejected = false;  // a message, then the listing as it stood
+    bool reversal = false;  // the announcement of the reversal, instead of a listing
+    bool typed = false;     // the two ids below were typed, plainly and in step
     int typedFrom = 0;
     int typedTo = 0;
     int typedLine = 0;
@@ -406,27 +406,29 @@ private:
     // The next line into `line`; false at the end of the text, or at a line
     // longer than any the program writes, which is then `overlong`: a text
     // without line feeds cannot take all memory.
-    bool fetch() {
-        input.ensure(1);
-        if (input.available().empty()) return false;
-        if (lineNumber < INT_MAX) ++lineNumber;
-        return fetchRest();
-    }
+    bool fetch() { return startLine() && fetchRest(); }
 
     // As fetch, but that `start`, when the line starts with it, and the retry
     // texts after it are taken from the line first, as they come, without
     // being stored: a prompt's line holds any number of them. `started` and
     // `retried` say whether they stood there.
     bool fetchPast(std::string_view start, bool& started, bool& retried) {
-        input.ensure(1);
-        if (input.available().empty()) return false;
-        if (lineNumber < INT_MAX) ++lineNumber;
+        if (!startLine()) return false;
         started = !start.empty() && input.skip(start);
         retried = false;
         while (input.skip(retry)) retried = true;
         return fetchRest();
     }
 
+    // Counts the next line, unless the text has ended.
+    bool startLine() {
+        input.ensure(1);
+        if (input.available().empty()) return false;
+        if (lineNumber < INT_MAX) ++lineNumber;
+        return true;
+    }
+
+    // The rest of the line that has been started, into `line`.
     bool fetchRest() {
         std::string_view found;
         const Input::LineEnd end = input.findLine(maxLineLength(), found);
@@ -715,10 +717,10 @@ private:
     // A rejection message, then the blank line and the header of the listing.
     Flow readMessage(Scanner& s, Step& step) {
         step.rejected = true;
-        const Flow read = startsWith(s.remaining(), boundsStart)
-                              ? readBoundsMessage(s, step.pair)
-                              : readDuplicateMessage(s, step.pair);
-        if (read == Flow::stop ||
+        const Flow message = startsWith(s.remaining(), boundsStart)
+                                 ? readBoundsMessage(s, step.pair)
+                                 : readDuplicateMessage(s, step.pair);
+        if (message == Flow::stop ||
             readLine("", "the blank line before the listing's header") == Flow::stop)
             return Flow::stop;
         return readLine(header, "the adjacency listing's header");
@@ -799,20 +801,17 @@ private:
     bool readWholeListing(Step& step) {
         if (lists.size() != static_cast<std::size_t>(vertexCount())) return false;
         input.ensure(listing.whole().size() + maxEntryBytes);
-        std::size_t grown = 0;
-        int entry = 0;
-        std::size_t length = 0;
-        if (!startsWithListing(input.available(), listing, grown, entry, length) ||
-            step.rejected != (entry < 0))
-            return false;
-        const bool isNew =
-            !step.rejected && entry < vertexCount() && !holds(static_cast<int>(grown), entry);
-        if (!step.rejected && !isNew) return false;
-        input.consume(length);
+        const ListingMatch match = listing.matchAtStart(input.available());
+        const auto grown = static_cast<int>(match.grown);
+        const bool grownAsDue = step.rejected ? match.entry < 0
+                                              : match.entry >= 0 && match.entry < vertexCount() &&
+                                                    !holds(grown, match.entry);
+        if (!match.holdsIt || !grownAsDue) return false;
+        input.consume(match.length);
         lineNumber += vertexCount();
         if (step.rejected) return true;
-        grow(static_cast<int>(grown), entry);
-        step.pair = {Pair::Outcome::added, static_cast<int>(grown), entry};
+        grow(grown, match.entry);
+        step.pair = {Pair::Outcome::added, grown, match.entry};
         return true;
     }
 

@@ -100,7 +100,9 @@ std::string typedAtTheTerminal(const Session& session) {
     const pid_t child = forkpty(&terminal, nullptr, &settings, nullptr);
     if (child < 0) return "forkpty failed";
     if (child == 0) {
-        execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
+        std::string program = PROGRAM_PATH;
+        std::array<char*, 2> arguments{program.data(), nullptr};
+        execv(program.c_str(), arguments.data());
         _exit(127);
     }
     std::string screen;
