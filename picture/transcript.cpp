@@ -227,18 +227,13 @@ private:
 // The two integers of `typed`, when it holds two and nothing else, as a
 // person types a pair.
 bool plainPair(std::string_view typed, int& from, int& to) {
-    std::array<std::string_view, 2> words{};
-    std::size_t count = 0;
-    while (count <= words.size()) {
-        const std::size_t start = typed.find_first_not_of(" \t");
-        if (start == std::string_view::npos) break;
-        typed.remove_prefix(start);
+    for (int* const id : {&from, &to}) {
+        typed.remove_prefix(std::min(typed.find_first_not_of(" \t"), typed.size()));
         const std::size_t length = std::min(typed.find_first_of(" \t"), typed.size());
-        if (count < words.size()) words.at(count) = typed.substr(0, length);
-        ++count;
+        if (!readsAsInt(typed.substr(0, length), *id)) return false;
         typed.remove_prefix(length);
     }
-    return count == words.size() && readsAsInt(words[0], from) && readsAsInt(words[1], to);
+    return onlyBlanks(typed);
 }
 
 std::string pairCount(std::size_t count) {
