@@ -108,9 +108,11 @@ struct Reading {
 // retry text), with its line break; trailing blanks removed, CR LF line ends,
 // a UTF-8 byte-order mark; lines of the shell before the banner (which must
 // start on one of the first `shellLines` + 1 lines) and one line after the
-// last line the program writes. Typed input that is plain, two integers
-// typed at a prompt while the input is in step with the prompts, must be the
-// pair that the transcript shows.
+// last line the program writes. A line that begins as the listing's header
+// or the announcement of the reversal does is the program's, never typed.
+// Typed input that is plain, two integers typed at a prompt while the input
+// is in step (so far the count alone on the question's line, and a pair
+// alone on each prompt's), must be the pair that the transcript shows next.
 //
 // Not a transcript, with the line and what was expected there: any text that
 // is not graph-reversal's output or such a copy, a listing other than the one
@@ -118,6 +120,8 @@ struct Reading {
 // longer than the program writes for the graph (or a person types), or an end
 // before the invitation to enter pairs. Where the text ends too early, the
 // line is its last. No graph: a refused count, or no memory for the graph.
+// Too large: a graph over the limits, at the note of its count or at the
+// listing that adds one edge too many.
 //
 // Cut short when the text ends before the reversed listing is complete, or
 // the program had no memory for the reversal: the dialogue then holds the
