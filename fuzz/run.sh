@@ -15,13 +15,14 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DGRAPH_FUZZ=ON -DBUILD_TE
 cmake --build build-fuzz -j "$(nproc)" --target dialogue_fuzz reader_fuzz
 
 # Runs fuzzer $1 on the corpus build-fuzz/$2 grown from the seeds fuzz/$3,
-# saving failing inputs under the prefix build-fuzz/$4. libFuzzer reports
-# every new input; that goes to a log, and the summary is shown.
+# saving failing inputs under the prefix build-fuzz/$4, with inputs of up to
+# $5 bytes. libFuzzer reports every new input; that goes to a log, and the
+# summary is shown.
 fuzz() {
     local log=build-fuzz/$1.log
     mkdir -p "build-fuzz/$2"
     if "build-fuzz/fuzz/$1" -max_total_time="$share" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="build-fuzz/$4" "build-fuzz/$2" "fuzz/$3" >"$log" 2>&1; then
+        -max_len="$5" -artifact_prefix="build-fuzz/$4" "build-fuzz/$2" "fuzz/$3" >"$log" 2>&1; then
         echo "$1:"
         grep -E 'DONE|^Done|^stat::' "$log"
     else
@@ -32,6 +33,8 @@ fuzz() {
 }
 
 status=0
-fuzz dialogue_fuzz corpus corpus "" || status=1
-fuzz reader_fuzz reader-corpus reader_corpus reader- || status=1
+fuzz dialogue_fuzz corpus corpus "" 4096 || status=1
+# Long enough for a typed session of thousands of lines, and a listing of
+# every vertex after many pairs.
+fuzz reader_fuzz reader-corpus reader_corpus reader- 65536 || status=1
 exit "$status"

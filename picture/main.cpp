@@ -52,8 +52,19 @@ std::string overwriteProblem(const picture::Options& options) {
            ": it is the transcript being read";
 }
 
-// Reads the transcript that `options` names into `dialogue`; `note` is the
-// reader's, for a transcript cut short.
+// Why a graph is too large to be drawn in `format`; `graphHas` says what it has.
+std::string sizeProblem(const picture::Format& format, const std::string& graphHas) {
+    if (format.kind == picture::Format::Kind::text)
+        return "a dot file holds at most " + std::to_string(format.maxVertices) + " vertices; " +
+               graphHas;
+    return "pictures and pages show at most " + std::to_string(format.maxVertices) +
+           " vertices and " + std::to_string(format.maxEdges) + " edges; " + graphHas +
+           ": use -f dot";
+}
+
+// Reads the transcript that `options` names into `dialogue`, within the
+// limits of the format asked for; `note` is the reader's, for a transcript
+// cut short.
 std::string readDialogue(const picture::Options& options, picture::Dialogue& dialogue,
                          std::string& note) {
     std::ifstream file;
@@ -62,27 +73,25 @@ std::string readDialogue(const picture::Options& options, picture::Dialogue& dia
         if (!problem.empty()) return problem;
     }
     std::istream& in = options.input.empty() ? std::cin : file;
-    const picture::Reading reading = picture::readTranscript(in, dialogue);
+    const picture::Reading reading = picture::readTranscript(
+        in, dialogue, {options.format.maxVertices, options.format.maxEdges});
     if (in.bad()) return cannotRead(options.input, errno);
-    note = reading.note;
-    if (reading.ok) return "";
     const std::string where = nameOf(options.input) + ":" + std::to_string(reading.line) + ": ";
-    return where + (reading.noGraph
-                        ? reading.problem
-                        : "not a transcript of graph-reversal: expected " + reading.problem);
-}
-
-// Why `dialogue` is too large to be drawn in `format`, or "".
-std::string sizeProblem(const picture::Format& format, const picture::Dialogue& dialogue) {
-    const int vertices = dialogue.vertexCount;
-    const int edges = picture::addedCount(dialogue);
-    if (vertices <= format.maxVertices && edges <= format.maxEdges) return "";
-    if (format.kind == picture::Format::Kind::text)
-        return "a dot file holds at most " + std::to_string(format.maxVertices) +
-               " vertices; this graph has " + std::to_string(vertices) + " vertices";
-    return "pictures and pages show at most " + std::to_string(format.maxVertices) +
-           " vertices and " + std::to_string(format.maxEdges) + " edges; this graph has " +
-           std::to_string(vertices) + " and " + std::to_string(edges) + ": use -f dot";
+    using State = picture::Reading::State;
+    switch (reading.state) {
+        case State::notATranscript:
+            return where + "not a transcript of graph-reversal: expected " + reading.detail;
+        case State::noGraph:
+            return where + reading.detail;
+        case State::tooLarge:
+            return where + sizeProblem(options.format, reading.detail);
+        case State::cutShort:
+            note = reading.detail;
+            break;
+        case State::whole:
+            break;
+    }
+    return "";
 }
 
 // Reads, draws and writes, each step only once the one before succeeded.
@@ -92,7 +101,6 @@ int run(const picture::Options& options) {
     std::string drawing;
     std::string problem = overwriteProblem(options);
     if (problem.empty()) problem = readDialogue(options, dialogue, note);
-    if (problem.empty()) problem = sizeProblem(options.format, dialogue);
     if (problem.empty())
         problem = picture::draw(options.format.name, dialogue, options.dpi, drawing);
     if (problem.empty()) problem = picture::writeOutput(options.output, drawing);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <climits>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -14,40 +13,21 @@ namespace picture {
 
 namespace {
 
-// The texts of graph-reversal, each as it stands on its line, without the
-// line feeds around it.
-constexpr std::string_view bannerTitle = "Directed Graphs - Graph Reversal (Solution) ";
-constexpr std::string_view bannerExample = "You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1";
-constexpr std::string_view question = " How many nodes do you want in your graph(ex: 5)? ";
-constexpr std::string_view noteStart = "NOTE: All vertex IDs must be from zero to ";
-constexpr std::string_view noteEnd = " (inclusive)";
-constexpr std::string_view refusalStart = "The number of nodes must be from 0 to 100000000, not ";
-constexpr std::string_view abortEnd = ". Abort.";
-constexpr std::string_view noMemoryStart = "Not enough memory for a graph of ";
-constexpr std::string_view noMemoryToReverseStart = "Not enough memory to reverse a graph of ";
-constexpr std::string_view nodesEnd = " nodes. Abort.";
-constexpr std::string_view invitation =
-    "Enter pairs of ids, or any negative pair of values when done entering pairs";
-constexpr std::string_view promptStart = "Enter 2 vertex IDs (an edge pair), each between 0 and ";
-constexpr std::string_view promptEnd = " (separated by a space, then return): ";
-constexpr std::string_view retry = "That's not an integer - please try again: ";
-constexpr std::string_view boundsStart = "AddEdge: edge ";
-constexpr std::string_view boundsMiddle = "is out of bounds 0, ";
-constexpr std::string_view duplicateStart = "addAdj(): duplicate adjacency ";
-constexpr std::string_view duplicateMiddle = " already exists for ";
-constexpr std::string_view duplicateEnd = ". Ignorning add for ";
-constexpr std::string_view header = "Adjacencies: All Vertices and their respective adj lists:";
-constexpr std::string_view ready = "Ready to reverse the graph";
-constexpr std::string_view arrow = "-> ";
-constexpr std::string_view separator = ", ";
+using namespace texts;
 
-// The program refuses any larger count.
-constexpr int maxVertexCount = 100000000;
+// Blocks of this size are read at a time; the buffer grows past it only for
+// a line, or a listing, that is longer.
+constexpr std::size_t blockSize = 1 << 20;
 
-// A line may hold a prompt and some twenty thousand retry texts, or a list of
-// every vertex, each id written with its ", " in at most 12 bytes.
+// A line may hold typed input, or a list of every vertex, each id written
+// with its ", " in at most 12 bytes.
 constexpr std::size_t minLineLimit = 1 << 20;
 constexpr std::size_t lineBytesPerVertex = 12;
+
+// The longest entry of a list, with its separator and line feed.
+constexpr std::size_t maxEntryBytes = 14;
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // Room for any int in decimal: "-2147483648".
 using NumberText = std::array<char, 11>;
@@ -68,6 +48,27 @@ std::string join(std::initializer_list<std::string_view> pieces) {
     return text;
 }
 
+bool startsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool onlyBlanks(std::string_view text) { return std::all_of(text.begin(), text.end(), isBlank); }
+
+// Whether `line` begins as `text` does: a line that does is taken for the
+// program's, never for typed input.
+bool beginsLike(std::string_view line, std::string_view text) {
+    const std::size_t distinctive = 10;
+    return startsWith(line, text.substr(0, distinctive));
+}
+
+// `line` without the blanks, and the carriage return of a CR LF, at its end.
+std::string_view stripped(std::string_view line) {
+    while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
 // Whether a sign and digits are written as the program writes a number: no
 // leading zero, and no "-0".
 bool canonical(std::string_view number) {
@@ -75,29 +76,110 @@ bool canonical(std::string_view number) {
     return digits.front() != '0' || number == "0";
 }
 
-// One line, taken from the front. A line without its line feed is the last
-// of a text cut short, and may stop anywhere: taking what the text stops
-// inside succeeds and marks the line `ended`; after that every taking
-// succeeds and takes nothing, so its values are not to be used.
-class Scanner {
-    std::string_view rest;
-    bool cut;
-    bool stopped = false;
+// The value of `text` when it is an int in decimal, leading zeros allowed,
+// as the program reads one.
+bool readsAsInt(std::string_view text, int& value) {
+    const char* const last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    return !text.empty() && error == std::errc() && end == last;
+}
+
+// The text, read in large blocks and consumed from the front.
+class Input {
+    std::istream& in;
+    std::vector<char> buffer = std::vector<char>(blockSize);
+    std::size_t begin = 0;  // the first byte not consumed
+    std::size_t end = 0;    // past the last byte read
+    bool textEnded = false;
 
 public:
-    Scanner(std::string_view line, bool unterminated) : rest(line), cut(unterminated) {}
+    enum class LineEnd { feed, endOfText, overlong };
 
-    bool atEnd() const { return rest.empty(); }
+    explicit Input(std::istream& stream) : in(stream) {}
 
-    bool ended() const { return stopped; }
+    std::string_view available() const { return {buffer.data() + begin, end - begin}; }
 
-    bool take(std::string_view literal) {
-        if (stopped) return true;
-        if (rest.substr(0, literal.size()) == literal) {
-            rest.remove_prefix(literal.size());
+    void consume(std::size_t count) { begin += count; }
+
+    // Makes at least `count` bytes available, or all that the text has left.
+    void ensure(std::size_t count) {
+        while (end - begin < count && !textEnded) readBlock(count);
+    }
+
+    // Consumes `text` when the input starts with it.
+    bool skip(std::string_view text) {
+        ensure(text.size());
+        if (!startsWith(available(), text)) return false;
+        consume(text.size());
+        return true;
+    }
+
+    // The line at the front, without its line feed, into `line`: ended by a
+    // line feed, by the end of the text, or longer than `limit` bytes.
+    LineEnd findLine(std::size_t limit, std::string_view& line) {
+        std::size_t searched = 0;
+        for (;;) {
+            const std::string_view bytes = available();
+            const void* const feed =
+                std::memchr(bytes.data() + searched, '\n', bytes.size() - searched);
+            if (feed != nullptr) {
+                line = bytes.substr(
+                    0, static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data()));
+                return line.size() > limit ? LineEnd::overlong : LineEnd::feed;
+            }
+            searched = bytes.size();
+            line = bytes;
+            if (searched > limit) return LineEnd::overlong;
+            if (textEnded) return LineEnd::endOfText;
+            ensure(searched + blockSize);
+        }
+    }
+
+private:
+    // Moves what is not consumed to the front, and reads as much as fits
+    // after it, the buffer grown to hold `count` bytes.
+    void readBlock(std::size_t count) {
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+        if (buffer.size() < count) buffer.resize(count + blockSize);
+        in.read(buffer.data() + end, static_cast<std::streamsize>(buffer.size() - end));
+        end += static_cast<std::size_t>(in.gcount());
+        textEnded = !in;
+    }
+};
+
+// One line, taken from the front. The program's lines that end in a blank
+// may have lost it: a text matches at the end of the line without the blanks
+// it ends in. A line without its line feed is the last of a text cut short,
+// and may stop anywhere: taking what the text stops inside succeeds and puts
+// the scanner at the cut; after that every taking succeeds and takes
+// nothing, so its values are not to be used.
+class Scanner {
+    std::string_view rest;
+    bool lineIsCut;
+    bool reachedCut = false;
+
+public:
+    Scanner(std::string_view line, bool cut) : rest(line), lineIsCut(cut) {}
+
+    bool atLineEnd() const { return rest.empty(); }
+
+    bool atCut() const { return reachedCut; }
+
+    std::string_view remaining() const { return rest; }
+
+    bool take(std::string_view text) {
+        if (reachedCut) return true;
+        if (startsWith(rest, text)) {
+            rest.remove_prefix(text.size());
             return true;
         }
-        return cut && literal.substr(0, rest.size()) == rest && stop();
+        if (!startsWith(text, rest)) return false;
+        if (lineIsCut) return stopAtCut();
+        if (!onlyBlanks(text.substr(rest.size()))) return false;
+        rest = {};
+        return true;
     }
 
     // Takes `value` as the program writes it.
@@ -106,21 +188,23 @@ public:
         return take(decimal(value, text));
     }
 
-    // Takes `literal` as many times as it stands here.
-    void skipAll(std::string_view literal) {
-        while (!atEnd() && take(literal)) {
-        }
+    // Takes `text` as many times as it stands here; true when it stood.
+    bool skipAll(std::string_view text) {
+        bool taken = false;
+        while (!atLineEnd() && !atCut() && take(text)) taken = true;
+        return taken;
     }
 
     // Takes an int as the program writes one.
     bool takeNumber(int& value) {
-        if (stopped) return true;
+        if (reachedCut) return true;
         const std::size_t sign = rest.substr(0, 1) == "-" ? 1 : 0;
         const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
         const std::size_t length = static_cast<std::size_t>(
             std::find_if_not(rest.begin() + sign, rest.end(), isDigit) - rest.begin());
         // Digits up to a cut may be the start of a longer number.
-        if (cut && length == rest.size()) return (length == sign || valid(length, value)) && stop();
+        if (lineIsCut && length == rest.size())
+            return (length == sign || valid(length, value)) && stopAtCut();
         if (length == sign || !valid(length, value)) return false;
         rest.remove_prefix(length);
         return true;
@@ -130,17 +214,27 @@ private:
     // Whether the first `length` characters are an int as the program writes one.
     bool valid(std::size_t length, int& value) const {
         const std::string_view number = rest.substr(0, length);
-        const char* const last = number.data() + number.size();
-        const auto [end, error] = std::from_chars(number.data(), last, value);
-        return error == std::errc() && end == last && canonical(number);
+        return readsAsInt(number, value) && canonical(number);
     }
 
-    bool stop() {
+    bool stopAtCut() {
         rest = {};
-        stopped = true;
+        reachedCut = true;
         return true;
     }
 };
+
+// The two integers of `typed`, when it holds two and nothing else, as a
+// person types a pair.
+bool plainPair(std::string_view typed, int& from, int& to) {
+    for (int* const id : {&from, &to}) {
+        typed.remove_prefix(std::min(typed.find_first_not_of(" \t"), typed.size()));
+        const std::size_t length = std::min(typed.find_first_of(" \t"), typed.size());
+        if (!readsAsInt(typed.substr(0, length), *id)) return false;
+        typed.remove_prefix(length);
+    }
+    return onlyBlanks(typed);
+}
 
 std::string pairCount(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " pair" : " pairs");
@@ -153,7 +247,7 @@ struct Edge {
 
 // The adjacencies of `lists` in the order in which the reversed listing
 // shows them: by head, and for one head by tail.
-std::vector<Edge> reversalOrder(const Lists& lists) {
+std::vector<Edge> reversalOrder(const std::vector<std::vector<int>>& lists) {
     std::vector<Edge> edges;
     for (std::size_t v = 0; v < lists.size(); ++v)
         std::transform(lists[v].begin(), lists[v].end(), std::back_inserter(edges), [v](int to) {
@@ -164,43 +258,142 @@ std::vector<Edge> reversalOrder(const Lists& lists) {
     return edges;
 }
 
+// How many bytes `a` and `b` have in common at their start: compared in
+// blocks with memcmp, which is many times faster than byte by byte.
+std::size_t commonLength(std::string_view a, std::string_view b) {
+    const std::size_t block = 256;
+    const std::size_t length = std::min(a.size(), b.size());
+    std::size_t common = 0;
+    while (common + block <= length &&
+           std::memcmp(a.data() + common, b.data() + common, block) == 0)
+        common += block;
+    a = a.substr(common, block);
+    return common + static_cast<std::size_t>(
+                        std::mismatch(a.begin(), a.end(),
+                                      b.begin() + static_cast<std::ptrdiff_t>(common), b.end())
+                            .first -
+                        a.begin());
+}
+
+// How the text at hand stands to a listing: it holds the listing's lines
+// as they stood, but that one of them may end in one more entry.
+struct ListingMatch {
+    bool holdsIt = false;
+    std::size_t grown = 0;   // the vertex whose line has grown; the line count when none has
+    int entry = -1;          // the entry it has grown by
+    std::size_t length = 0;  // the bytes of the listing in the text
+};
+
+// The lines of a listing as printAdj writes them, each with its line feed,
+// and where each one ends: the listing that the next one is compared with,
+// whole.
+class ListingText {
+    std::string text;
+    std::vector<std::size_t> feeds;  // where the line feed of each line stands
+
+public:
+    std::size_t lineCount() const { return feeds.size(); }
+
+    std::string_view whole() const { return text; }
+
+    // The line of vertex v, without its line feed.
+    std::string_view line(std::size_t v) const {
+        const std::size_t start = v == 0 ? 0 : feeds[v - 1] + 1;
+        return std::string_view(text).substr(start, feeds[v] - start);
+    }
+
+    // The vertex whose line feed stands at `offset`; lineCount() if none does.
+    std::size_t lineEndingAt(std::size_t offset) const {
+        const auto found = std::lower_bound(feeds.begin(), feeds.end(), offset);
+        return found != feeds.end() && *found == offset
+                   ? static_cast<std::size_t>(found - feeds.begin())
+                   : feeds.size();
+    }
+
+    // How `bytes` start: with these lines, one of them perhaps grown.
+    ListingMatch matchAtStart(std::string_view bytes) const {
+        const std::size_t common = commonLength(text, bytes);
+        if (common == text.size()) return {true, lineCount(), -1, text.size()};
+        ListingMatch match{false, lineEndingAt(common), -1, 0};
+        const std::string_view after = bytes.substr(common);
+        const std::string_view number = after.substr(0, after.find(separator));
+        if (match.grown == lineCount() || number.empty() || number.size() == after.size() ||
+            !readsAsInt(number, match.entry) || !canonical(number) || match.entry < 0)
+            return match;
+        const std::size_t added = number.size() + separator.size();
+        match.length = text.size() + added;
+        match.holdsIt = bytes.substr(common + added, text.size() - common) == text.substr(common);
+        return match;
+    }
+
+    void addLine(int v) {
+        NumberText number{};
+        text.append(decimal(v, number)).append(arrow);
+        feeds.push_back(text.size());
+        text += '\n';
+    }
+
+    void addEntry(std::size_t v, int id) {
+        NumberText number{};
+        const std::string entry = join({decimal(id, number), separator});
+        text.insert(feeds[v], entry);
+        for (std::size_t u = v; u < feeds.size(); ++u) feeds[u] += entry.size();
+    }
+};
+
+enum class Flow { goOn, stop };
+
+// What a pair's prompt led to, and the pair that was plainly typed at it.
+struct Step {
+    Pair pair{Pair::Outcome::added, 0, 0};
+    bool rejected = false;  // a message, then the listing as it stood
+    bool reversal = false;  // the announcement of the reversal, instead of a listing
+    bool typed = false;     // the two ids below were typed, plainly and in step
+    int typedFrom = 0;
+    int typedTo = 0;
+    int typedLine = 0;
+};
+
 // Follows a transcript line by line and keeps only the lists of the graph as
-// the listings show them. Each read... function returns true to go on, and
-// false once the reading has stopped, with `result` saying how.
+// the listings show them, and the text of the last listing. Each read...
+// function says whether to go on; once it says stop, `result` says how.
 class Reader {
-    std::istream& in;
+    Input input;
     Dialogue& dialogue;
+    const Limits limits;
     Reading result;
-    std::string line;                 // one buffer for every line
-    std::array<char, 65536> chunk{};  // what the stream hands over at a time
+    std::string_view line;  // the current line, without its line end and trailing blanks
     int lineNumber = 0;
-    bool overlong = false;      // the line is longer than the program writes
-    bool unterminated = false;  // the line has no line feed: the text is cut there
-    bool graphKnown = false;    // from the invitation on, a cut leaves a transcript cut short
-    bool inReversal = false;    // from the reversed listing's header on
+    bool lineIsCut = false;   // the line has no line feed: the text is cut there
+    bool overlong = false;    // the line is longer than the program writes or a person types
+    bool graphKnown = false;  // from the invitation on, a cut leaves a transcript cut short
+    bool inReversal = false;  // from the reversed listing's header on
+    // Typed input is in step with the prompts while each typed line held
+    // exactly what the read it answered took: then a pair typed at a prompt
+    // is the pair that the prompt's answer is for.
+    bool typedInStep = true;
     // One list per vertex whose line has been read: a text can only claim a
     // count of vertices, but shows their lines one by one.
-    Lists lists;
+    std::vector<std::vector<int>> lists;
+    ListingText listing;
+    std::size_t edgeCount = 0;
     std::string prompt;     // with the graph's upper bound
     std::string boundsEnd;  // the end of the bounds message, with the same bound
 
 public:
-    Reader(std::istream& input, Dialogue& target) : in(input), dialogue(target) {}
+    Reader(std::istream& in, Dialogue& target, const Limits& caps)
+        : input(in), dialogue(target), limits(caps) {}
 
     Reading read() {
         dialogue = Dialogue{};
-        if (readOpening() && readPairs() && readReversal()) {
-            dialogue.reversed = true;
-            result.ok = true;
-        }
+        if (readOpening() == Flow::goOn && readPairs() == Flow::goOn) readReversal();
         return result;
     }
 
 private:
     int vertexCount() const { return dialogue.vertexCount; }
 
-    // The longest line the program writes for this graph: a list that holds
-    // every vertex, or a prompt followed by many retries.
+    // The longest line the program writes for this graph, or a person types.
     std::size_t maxLineLength() const {
         return minLineLimit + lineBytesPerVertex * static_cast<std::size_t>(vertexCount());
     }
@@ -208,203 +401,335 @@ private:
     // The next line into `line`; false at the end of the text, or at a line
     // longer than any the program writes, which is then `overlong`: a text
     // without line feeds cannot take all memory.
-    bool fetch() {
-        line.clear();
-        for (;;) {
-            in.getline(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            const auto count = static_cast<std::size_t>(in.gcount());
-            if (in.bad() || (count == 0 && line.empty() && in.eof())) return false;
-            if (line.empty() && lineNumber < INT_MAX) ++lineNumber;
-            const bool filled = in.fail() && !in.eof();  // the chunk, without a line feed
-            unterminated = in.eof();
-            // A line feed, when read, is counted but not stored.
-            line.append(chunk.data(), count - (filled || unterminated ? 0 : 1));
-            if (line.size() > maxLineLength()) {
-                overlong = true;
-                return false;
-            }
-            if (!filled) return true;
-            in.clear();
+    bool fetch() { return startLine() && fetchRest(); }
+
+    // As fetch, but that `start`, when the line starts with it, and the retry
+    // texts after it are taken from the line first, as they come, without
+    // being stored: a prompt's line holds any number of them. `started` and
+    // `retried` say whether they stood there.
+    bool fetchPast(std::string_view start, bool& started, bool& retried) {
+        if (!startLine()) return false;
+        started = !start.empty() && input.skip(start);
+        retried = false;
+        while (input.skip(retry)) retried = true;
+        return fetchRest();
+    }
+
+    // Counts the next line, unless the text has ended.
+    bool startLine() {
+        input.ensure(1);
+        if (input.available().empty()) return false;
+        if (lineNumber < INT_MAX) ++lineNumber;
+        return true;
+    }
+
+    // The rest of the line that has been started, into `line`.
+    bool fetchRest() {
+        std::string_view found;
+        const Input::LineEnd end = input.findLine(maxLineLength(), found);
+        if (end == Input::LineEnd::overlong) {
+            overlong = true;
+            return false;
         }
+        lineIsCut = end == Input::LineEnd::endOfText;
+        input.consume(found.size() + (lineIsCut ? 0 : 1));
+        line = stripped(found);
+        return true;
     }
 
-    Scanner scan() const { return Scanner(line, unterminated); }
+    Scanner scan() const { return Scanner(line, lineIsCut); }
 
-    bool fail(std::string problem) {
-        result.ok = false;
+    Flow stop(Reading::State state, std::string detail) {
+        result.state = state;
         result.line = std::max(lineNumber, 1);
-        result.problem = std::move(problem);
-        return false;
+        result.detail = std::move(detail);
+        return Flow::stop;
     }
 
-    // A true transcript, of a dialogue that never had a graph.
-    bool failWithoutGraph(std::string problem) {
-        fail(std::move(problem));
-        result.noGraph = true;
-        return false;
+    Flow fail(std::string expected) {
+        return stop(Reading::State::notATranscript, std::move(expected));
     }
 
     // The text ends on this line, or after it, where `expected` should stand:
     // before the graph is known nothing can be drawn, and after that the
     // dialogue holds the pairs whose listings are complete.
-    bool endsHere(std::string_view expected) {
+    Flow endsHere(std::string_view expected) {
         if (overlong)
             return fail(join({"a line of at most ", std::to_string(maxLineLength()),
-                              " bytes, the longest graph-reversal writes for this graph"}));
+                              " bytes, the longest that graph-reversal writes for this graph or a "
+                              "person types"}));
         if (!graphKnown) return fail(join({expected, "; the transcript ends here"}));
-        result.ok = true;
-        result.note = join({inReversal ? "the transcript ends inside the reversed listing"
-                                       : "the transcript ends before the reversal",
-                            ", after ", pairCount(dialogue.pairs.size())});
-        return false;
+        return stop(Reading::State::cutShort,
+                    join({inReversal ? "the transcript ends inside the reversed listing"
+                                     : "the transcript ends before the reversal",
+                          ", after ", pairCount(dialogue.pairs.size())}));
     }
 
     // Whether the line, taken to its end, has the shape expected; a cut stops
     // the reading where it falls.
-    bool checked(const Scanner& s, bool shaped, std::string_view expected) {
-        if (s.ended()) return endsHere(expected);
-        return (shaped && s.atEnd()) || fail(std::string(expected));
+    Flow checked(const Scanner& s, bool shaped, std::string_view expected) {
+        if (s.atCut()) return endsHere(expected);
+        return shaped && s.atLineEnd() ? Flow::goOn : fail(std::string(expected));
     }
 
     // The program ends every line with a line feed: a line without one is cut.
-    bool lineEnds() { return !unterminated || endsHere("a line feed at the end of the line"); }
+    Flow lineEnds() {
+        return lineIsCut ? endsHere("a line feed at the end of the line") : Flow::goOn;
+    }
+
+    Flow checkedLine(const Scanner& s, bool shaped, std::string_view expected) {
+        return checked(s, shaped, expected) == Flow::goOn ? lineEnds() : Flow::stop;
+    }
 
     // The next line, which must be `text` alone.
-    bool readLine(std::string_view text, std::string_view expected) {
+    Flow readLine(std::string_view text, std::string_view expected) {
         if (!fetch()) return endsHere(expected);
         Scanner s = scan();
         const bool shaped = s.take(text);
-        return checked(s, shaped, expected) && lineEnds();
+        return checkedLine(s, shaped, expected);
     }
 
-    // True when the text ends here, as it must after the last line the
-    // program writes.
-    bool readEnd(std::string_view after) {
-        if (!fetch()) return !overlong || endsHere("");
-        return fail(join({"the end of the transcript after ", after}));
+    // The end of the text, where it must end after the last line the program
+    // writes: one line more, the shell's prompt in a copy of a terminal, may
+    // stand there.
+    Flow readEnd(std::string_view after, Reading::State state, std::string detail) {
+        const int last = lineNumber;
+        const bool more = fetch() && fetch();
+        if (more || overlong) return fail(join({"the end of the transcript after ", after}));
+        lineNumber = last;
+        return stop(state, std::move(detail));
     }
 
-    bool readOpening() {
-        const std::string_view banner = "the banner of graph-reversal";
-        return readLine(bannerTitle, banner) && readLine(bannerExample, banner) && readCount() &&
-               readInvitation();
+    Flow readOpening() {
+        input.skip(byteOrderMark);
+        if (readBanner() == Flow::stop || readCount() == Flow::stop) return Flow::stop;
+        return readInvitation();
     }
 
-    // The question for the count and, on its line, the note of the count or
-    // the refusal of it.
-    bool readCount() {
-        const std::string_view questionExpected =
-            R"(the question for the vertex count, " How many nodes do you want in your graph(ex: 5)? ")";
-        const std::string_view noteExpected =
-            "the note of the vertex count, \"NOTE: All vertex IDs must be from zero to N-1 "
-            "(inclusive)\"";
+    // The banner's two lines, after at most shellLines lines of the shell.
+    Flow readBanner() {
+        const std::string expected = join({"the banner of graph-reversal, within the first ",
+                                           std::to_string(shellLines + 1), " lines"});
+        for (int shell = 0; shell <= shellLines; ++shell) {
+            if (!fetch()) break;
+            Scanner s = scan();
+            const bool shaped = s.take(bannerTitle);
+            if (s.atCut()) return endsHere(expected);
+            if (shaped && s.atLineEnd())
+                return readLine(bannerExample, "the banner of graph-reversal");
+        }
+        if (overlong) return endsHere(expected);
+        lineNumber = 1;
+        return fail(expected);
+    }
+
+    // The question for the count, the count as typed, and the note of the
+    // count or the refusal of it, on the question's line or after it.
+    Flow readCount() {
+        const std::string questionExpected =
+            join({R"(the question for the vertex count, ")", question, "\""});
         if (!fetch()) return endsHere(questionExpected);
         Scanner s = scan();
-        if (!s.take(question)) return fail(std::string(questionExpected));
-        if (!s.atEnd() && s.take(refusalStart)) return readRefusal(s);
+        if (!s.take(question)) return fail(questionExpected);
+        if (s.atCut()) return endsHere(questionExpected);
+        int typedCount = 0;
+        const bool plain = readsAsInt(s.remaining(), typedCount);
+        int typedLines = 0;  // lines typed before the count was read
+        for (; !answersCount(s); ++typedLines) {
+            if (lineIsCut || !fetch()) return endsHere("the note of the vertex count");
+            s = scan();
+        }
+        typedInStep = plain && typedLines == 1;
+        if (s.take(refusalStart)) return readRefusal(s);
+        return readNote(s);
+    }
+
+    // Whether the program's answer to the count stands at the scanner: else
+    // what stands there was typed.
+    static bool answersCount(const Scanner& s) {
+        return startsWith(s.remaining(), noteStart) || startsWith(s.remaining(), refusalStart);
+    }
+
+    Flow readNote(Scanner& s) {
+        const std::string noteExpected =
+            join({R"(the note of the vertex count, ")", noteStart, "N-1", noteEnd, "\""});
         int last = 0;
         const bool shaped = s.take(noteStart) && s.takeNumber(last) && s.take(noteEnd);
-        if (!checked(s, shaped, noteExpected) || !lineEnds()) return false;
+        if (checkedLine(s, shaped, noteExpected) == Flow::stop) return Flow::stop;
         if (last < -1 || last >= maxVertexCount)
-            return fail("a note of ids from zero to at least -1 and at most 99999999, not to " +
-                        decimal(last));
+            return fail(join({"a note of ids from zero to at least -1 and at most ",
+                              decimal(maxVertexCount - 1), ", not to ", decimal(last)}));
         dialogue.vertexCount = last + 1;
-        return true;
+        if (vertexCount() > limits.maxVertices)
+            return stop(Reading::State::tooLarge,
+                        join({"this graph has ", decimal(vertexCount()), " vertices"}));
+        return Flow::goOn;
     }
 
     // A refused count ends the program: there is no graph.
-    bool readRefusal(Scanner& s) {
+    Flow readRefusal(Scanner& s) {
+        const std::string maximum = decimal(maxVertexCount);
         int count = 0;
-        const bool shaped = s.takeNumber(count) && s.take(abortEnd);
-        if (!checked(s, shaped,
-                     R"(the refusal of the count, "The number of nodes must be )"
-                     R"(from 0 to 100000000, not N. Abort.")"))
-            return false;
+        const bool shaped =
+            s.take(maximum) && s.take(refusalMiddle) && s.takeNumber(count) && s.take(abortEnd);
+        if (checkedLine(s, shaped,
+                        join({R"(the refusal of the count, ")", refusalStart, maximum,
+                              refusalMiddle, "N", abortEnd, "\""})) == Flow::stop)
+            return Flow::stop;
         if (count >= 0 && count <= maxVertexCount)
-            return fail("a refusal only of a count outside 0 to 100000000, not of " +
-                        decimal(count));
-        return readEnd("the refusal of the count") &&
-               failWithoutGraph("the program refused the count " + decimal(count) +
-                                ": the transcript holds no graph");
+            return fail(join(
+                {"a refusal only of a count outside 0 to ", maximum, ", not of ", decimal(count)}));
+        return readEnd("the refusal of the count", Reading::State::noGraph,
+                       join({"the program refused the count ", decimal(count),
+                             ": the transcript holds no graph"}));
     }
 
     // The invitation, which the program writes once it holds the graph, or
     // the message that it has no memory for one.
-    bool readInvitation() {
+    Flow readInvitation() {
         const std::string_view expected = "the invitation to enter pairs";
         if (!fetch()) return endsHere(expected);
         Scanner s = scan();
         if (s.take(noMemoryStart)) return readNoMemory(s);
         const bool shaped = s.take(invitation);
-        if (!checked(s, shaped, expected) || !lineEnds()) return false;
+        if (checkedLine(s, shaped, expected) == Flow::stop) return Flow::stop;
         graphKnown = true;
         const std::string bound = decimal(vertexCount() - 1);
         prompt = join({promptStart, bound, promptEnd});
         boundsEnd = join({boundsMiddle, bound, abortEnd});
-        return true;
+        return Flow::goOn;
     }
 
-    bool readNoMemory(Scanner& s) {
+    Flow readNoMemory(Scanner& s) {
         const std::string count = decimal(vertexCount());
         const bool shaped = s.take(vertexCount()) && s.take(nodesEnd);
-        if (!checked(s, shaped,
-                     join({"the message that there is no memory for a graph of ", count,
-                           " nodes, or the invitation to enter pairs"})))
-            return false;
-        return readEnd("the message that there is no memory for the graph") &&
-               failWithoutGraph(join({"the program had no memory for a graph of ", count,
-                                      " vertices: the transcript holds no graph"}));
+        if (checkedLine(s, shaped,
+                        join({"the message that there is no memory for a graph of ", count,
+                              " nodes, or the invitation to enter pairs"})) == Flow::stop)
+            return Flow::stop;
+        return readEnd("the message that there is no memory for the graph", Reading::State::noGraph,
+                       join({"the program had no memory for a graph of ", count,
+                             " vertices: the transcript holds no graph"}));
     }
 
     // Pairs up to the announcement of the reversal.
-    bool readPairs() {
+    Flow readPairs() {
         for (;;) {
-            if (!readLine("", "the blank line before the prompt for a pair")) return false;
-            Pair pair{Pair::Outcome::added, 0, 0};
-            bool rejected = false;
-            if (!readPromptLine(pair, rejected)) return false;
-            if (rejected) {
-                if (!readLine("", "the blank line before the listing's header") ||
-                    !readLine(header, "the adjacency listing's header"))
-                    return false;
-            } else {
-                if (!fetch()) return endsHere("the adjacency listing's header");
-                if (line.empty()) return readAnnouncement();
-                Scanner s = scan();
-                const bool shaped = s.take(header);
-                if (!checked(
-                        s, shaped,
-                        "the adjacency listing's header, or the announcement of the reversal") ||
-                    !lineEnds())
-                    return false;
-            }
-            if (!readListing(pair, rejected)) return false;
-            dialogue.pairs.push_back(pair);
+            if (readLine("", "the blank line before the prompt for a pair") == Flow::stop)
+                return Flow::stop;
+            Step step;
+            if (readPrompt(step) == Flow::stop) return Flow::stop;
+            if (!step.reversal && readListing(step) == Flow::stop) return Flow::stop;
+            if (step.typed && typedPairDiffers(step))
+                return failAt(step.typedLine,
+                              join({"what the program writes for the pair typed on this line, ",
+                                    decimal(step.typedFrom), " ", decimal(step.typedTo)}));
+            if (step.reversal) return Flow::goOn;
+            dialogue.pairs.push_back(step.pair);
+            if (edgeCount > static_cast<std::size_t>(limits.maxEdges))
+                return stop(Reading::State::tooLarge, join({"this graph has more than ",
+                                                            decimal(limits.maxEdges), " edges"}));
         }
     }
 
-    // The prompt, any retry texts, and the rejection message that may stand
-    // on the prompt's line.
-    bool readPromptLine(Pair& pair, bool& rejected) {
-        if (!fetch()) return endsHere("the prompt for a pair");
-        Scanner s = scan();
-        if (!s.take(prompt)) return fail(join({R"(the prompt for a pair, ")", prompt, "\""}));
-        s.skipAll(retry);
-        rejected = !s.atEnd();
-        if (!rejected) return lineEnds();
-        if (s.take(boundsStart)) return readBoundsMessage(s, pair);
-        if (s.take(duplicateStart)) return readDuplicateMessage(s, pair);
-        return fail("the end of the prompt's line, a retry text or a rejection message");
+    Flow failAt(int at, std::string expected) {
+        fail(std::move(expected));
+        result.line = at;
+        return Flow::stop;
     }
 
-    bool readBoundsMessage(Scanner& s, Pair& pair) {
+    // Whether the pair typed at the prompt is another than the one its
+    // answer is for: a negative id ends the pairs before any test of them.
+    static bool typedPairDiffers(const Step& step) {
+        if (step.typedFrom < 0 || step.typedTo < 0) return !step.reversal;
+        return step.reversal || step.pair.from != step.typedFrom || step.pair.to != step.typedTo;
+    }
+
+    // The prompt and what follows it up to the program's answer: any retry
+    // texts, and in a copy of a terminal the input typed after each wait,
+    // with its line break. The answer is a rejection message, the header of
+    // the listing, or the announcement of the reversal.
+    Flow readPrompt(Step& step) {
+        const std::string expected = join({R"(the prompt for a pair, ")", prompt, "\""});
+        bool prompted = false;
+        bool retried = false;
+        if (!fetchPast(prompt, prompted, retried)) return endsHere(expected);
+        Scanner s = scan();
+        if (!prompted && !s.take(prompt)) return fail(expected);
+        if (s.atCut()) return endsHere(expected);
+        retried = s.skipAll(retry) || retried;
+        if (s.atCut()) return endsHere("the rest of the prompt's line");
+        step.typed =
+            typedInStep && !retried && plainPair(s.remaining(), step.typedFrom, step.typedTo);
+        step.typedLine = lineNumber;
+        typedInStep = step.typed;
+        if (startsMessage(s)) return readMessage(s, step);
+        if (lineEnds() == Flow::stop) return Flow::stop;
+        return readAnswer(step);
+    }
+
+    static bool startsMessage(const Scanner& s) {
+        return startsWith(s.remaining(), boundsStart) || startsWith(s.remaining(), duplicateStart);
+    }
+
+    // The lines after a wait's line, up to the program's answer: typed lines,
+    // retry texts with typed input after them, and blank lines, which in a
+    // copy may have been typed too.
+    Flow readAnswer(Step& step) {
+        const std::string_view expected = "the program's answer to the pair, or typed input";
+        int blanks = 0;
+        for (;;) {
+            bool unused = false;
+            bool retried = false;
+            if (!fetchPast("", unused, retried)) return endsHere(expected);
+            Scanner s = scan();
+            retried = s.skipAll(retry) || retried;
+            if (s.atCut()) return endsHere(expected);
+            if (startsMessage(s)) return readMessage(s, step);
+            if (!retried && beginsLike(line, header))
+                return checkedLine(s, s.take(header), "the adjacency listing's header");
+            if (!retried && beginsLike(line, ready)) return readAnnouncement(s, blanks, step);
+            const bool blank = !retried && line.empty();
+            if (!blank) {
+                step.typed = false;
+                typedInStep = false;
+            }
+            blanks = blank ? blanks + 1 : 0;
+            if (lineEnds() == Flow::stop) return Flow::stop;
+        }
+    }
+
+    // The announcement, after the two blank lines that the program writes
+    // before it on its own.
+    Flow readAnnouncement(Scanner& s, int blanks, Step& step) {
+        const std::string expected =
+            join({R"(the announcement of the reversal, ")", ready, R"(", after two blank lines)"});
+        if (blanks < 2) return fail(expected);
+        step.reversal = true;
+        return checkedLine(s, s.take(ready), expected);
+    }
+
+    // A rejection message, then the blank line and the header of the listing.
+    Flow readMessage(Scanner& s, Step& step) {
+        step.rejected = true;
+        const Flow message = startsWith(s.remaining(), boundsStart)
+                                 ? readBoundsMessage(s, step.pair)
+                                 : readDuplicateMessage(s, step.pair);
+        if (message == Flow::stop ||
+            readLine("", "the blank line before the listing's header") == Flow::stop)
+            return Flow::stop;
+        return readLine(header, "the adjacency listing's header");
+    }
+
+    Flow readBoundsMessage(Scanner& s, Pair& pair) {
         int from = 0;
         int to = 0;
-        const bool shaped =
-            s.takeNumber(from) && s.take(separator) && s.takeNumber(to) && s.take(boundsEnd);
-        if (!checked(s, shaped,
-                     join({R"(the bounds message, "AddEdge: edge A, B)", boundsEnd, "\""})))
-            return false;
+        const bool shaped = s.take(boundsStart) && s.takeNumber(from) && s.take(separator) &&
+                            s.takeNumber(to) && s.take(boundsEnd);
+        if (checked(s, shaped,
+                    join({R"(the bounds message, ")", boundsStart, "A, B", boundsEnd, "\""})) ==
+            Flow::stop)
+            return Flow::stop;
         // The program ends the pairs at a negative id, before any test of it.
         if (from < 0 || to < 0 || (from < vertexCount() && to < vertexCount()))
             return fail(join({"no bounds message, as ", decimal(from), " and ", decimal(to),
@@ -413,16 +738,16 @@ private:
         return lineEnds();
     }
 
-    bool readDuplicateMessage(Scanner& s, Pair& pair) {
+    Flow readDuplicateMessage(Scanner& s, Pair& pair) {
         int to = 0;
         int from = 0;
         int again = 0;
-        const bool shaped = s.takeNumber(to) && s.take(duplicateMiddle) && s.takeNumber(from) &&
-                            s.take(duplicateEnd) && s.takeNumber(again);
-        if (!checked(s, shaped && again == to,
-                     R"(the duplicate message, "addAdj(): duplicate adjacency B already exists )"
-                     R"(for A. Ignorning add for B")"))
-            return false;
+        const bool shaped = s.take(duplicateStart) && s.takeNumber(to) && s.take(duplicateMiddle) &&
+                            s.takeNumber(from) && s.take(duplicateEnd) && s.takeNumber(again);
+        if (checked(s, shaped && again == to,
+                    join({R"(the duplicate message, ")", duplicateStart, "B", duplicateMiddle, "A",
+                          duplicateEnd, "B\""})) == Flow::stop)
+            return Flow::stop;
         if (!holds(from, to))
             return fail(join({"no duplicate message, as ", decimal(to),
                               " is not in the list of vertex ", decimal(from)}));
@@ -437,34 +762,66 @@ private:
     }
 
     // The listing after a pair: the lists as they stood, but that a pair
-    // without a message appends one entry to one of them. `pair` gets that
-    // entry.
-    bool readListing(Pair& pair, bool rejected) {
+    // without a message appends one entry to one of them. `step.pair` gets
+    // that entry. The whole listing is compared at once where it is the
+    // program's own text; line by line where it is not, or is cut.
+    Flow readListing(Step& step) {
+        if (readWholeListing(step)) return Flow::goOn;
         int grown = -1;  // the vertex whose list gained the entry
         int entry = -1;
         for (int v = 0; v < vertexCount(); ++v) {
             if (!fetch()) return endsHere("the rest of the listing");
-            if (static_cast<std::size_t>(v) == lists.size()) lists.emplace_back();
+            if (static_cast<std::size_t>(v) == lists.size()) {
+                lists.emplace_back();
+                listing.addLine(v);
+            }
             int added = -1;
-            if (!readVertexLine(v, rejected, grown, added)) return false;
+            if (readVertexLine(v, step.rejected, grown, added) == Flow::stop) return Flow::stop;
             if (added >= 0) {
                 grown = v;
                 entry = added;
             }
         }
-        if (rejected) return true;
+        if (step.rejected) return Flow::goOn;
         if (grown < 0)
             return fail(
                 "a listing in which one line gains an entry, as no message rejected the pair");
-        lists[static_cast<std::size_t>(grown)].push_back(entry);
-        pair = {Pair::Outcome::added, grown, entry};
+        grow(grown, entry);
+        step.pair = {Pair::Outcome::added, grown, entry};
+        return Flow::goOn;
+    }
+
+    // Reads the listing when the text holds it exactly as the program
+    // writes it, every line there; else leaves the text as it was.
+    bool readWholeListing(Step& step) {
+        if (lists.size() != static_cast<std::size_t>(vertexCount())) return false;
+        input.ensure(listing.whole().size() + maxEntryBytes);
+        const ListingMatch match = listing.matchAtStart(input.available());
+        const auto grown = static_cast<int>(match.grown);
+        const bool grownAsDue = step.rejected ? match.entry < 0
+                                              : match.entry >= 0 && match.entry < vertexCount() &&
+                                                    !holds(grown, match.entry);
+        if (!match.holdsIt || !grownAsDue) return false;
+        input.consume(match.length);
+        lineNumber += vertexCount();
+        if (step.rejected) return true;
+        grow(grown, match.entry);
+        step.pair = {Pair::Outcome::added, grown, match.entry};
         return true;
+    }
+
+    void grow(int v, int entry) {
+        lists[static_cast<std::size_t>(v)].push_back(entry);
+        listing.addEntry(static_cast<std::size_t>(v), entry);
+        ++edgeCount;
     }
 
     // The line of vertex v: its list as it stood, followed by one new entry,
     // `added`, only when no message rejected the pair and no other line has
     // gained it (`grown` below 0).
-    bool readVertexLine(int v, bool rejected, int grown, int& added) {
+    Flow readVertexLine(int v, bool rejected, int grown, int& added) {
+        if (!lineIsCut && line == stripped(listing.line(static_cast<std::size_t>(v))))
+            return Flow::goOn;
         const std::vector<int>& list = lists[static_cast<std::size_t>(v)];
         Scanner s = scan();
         if (!s.take(v) || !s.take(arrow))
@@ -472,8 +829,8 @@ private:
                 join({"the list of vertex ", decimal(v), R"(, ")", decimal(v), "-> ...\""}));
         bool kept = true;
         for (const int id : list) kept = kept && s.take(id) && s.take(separator);
-        if (s.ended()) return endsHere("the rest of the listing");
-        if (kept && s.atEnd()) return lineEnds();
+        if (s.atCut()) return endsHere("the rest of the listing");
+        if (kept && s.atLineEnd()) return lineEnds();
         const std::string asItStood = "the list of vertex " + decimal(v) + " as it stood";
         if (!kept) return fail(asItStood + ", as a pair only ever appends to a list");
         if (rejected) return fail(asItStood + ", as the pair was rejected");
@@ -482,13 +839,13 @@ private:
         return readNewEntry(s, v, added);
     }
 
-    bool readNewEntry(Scanner& s, int v, int& added) {
+    Flow readNewEntry(Scanner& s, int v, int& added) {
         int entry = 0;
         const bool shaped = s.takeNumber(entry) && s.take(separator);
-        if (!checked(s, shaped,
-                     join({"the list of vertex ", decimal(v),
-                           " as it stood, and at most one new entry after it"})))
-            return false;
+        if (checked(s, shaped,
+                    join({"the list of vertex ", decimal(v),
+                          " as it stood, and at most one new entry after it"})) == Flow::stop)
+            return Flow::stop;
         if (entry < 0 || entry >= vertexCount())
             return fail(join({"a new entry from 0 to ", decimal(vertexCount() - 1),
                               " in the list of vertex ", decimal(v)}));
@@ -499,19 +856,12 @@ private:
         return lineEnds();
     }
 
-    // The two blank lines and the announcement, after the prompt's line.
-    bool readAnnouncement() {
-        const std::string_view expected = R"(the announcement of the reversal, "Ready to reverse )"
-                                          R"(the graph")";
-        return readLine("", expected) && readLine(ready, expected);
-    }
-
     // The reversed listing, or the message that there is no memory for it.
-    bool readReversal() {
+    Flow readReversal() {
         const std::string_view expected = "the reversed listing";
         if (!fetch()) return endsHere(expected);
         if (!line.empty()) return readNoMemoryToReverse();
-        if (!readLine(header, "the reversed listing's header")) return false;
+        if (readLine(header, "the reversed listing's header") == Flow::stop) return Flow::stop;
         inReversal = true;
         const std::vector<Edge> edges = reversalOrder(lists);
         auto next = edges.begin();
@@ -521,69 +871,42 @@ private:
             bool shaped = s.take(v) && s.take(arrow);
             for (; next != edges.end() && next->to == v; ++next)
                 shaped = shaped && s.take(next->from) && s.take(separator);
-            if (!checked(s, shaped,
-                         join({"the reversed list of vertex ", decimal(v),
-                               ": the vertices whose lists hold it, in ascending order"})) ||
-                !lineEnds())
-                return false;
+            if (checkedLine(s, shaped,
+                            join({"the reversed list of vertex ", decimal(v),
+                                  ": the vertices whose lists hold it, in ascending order"})) ==
+                Flow::stop)
+                return Flow::stop;
         }
-        return readEnd("the reversed listing");
+        dialogue.reversed = true;
+        return readEnd("the reversed listing", Reading::State::whole, "");
     }
 
     // The steps are drawn without the reversal, and the note says why.
-    bool readNoMemoryToReverse() {
+    Flow readNoMemoryToReverse() {
         Scanner s = scan();
         const bool shaped =
             s.take(noMemoryToReverseStart) && s.take(vertexCount()) && s.take(nodesEnd);
-        if (!checked(s, shaped,
-                     "the reversed listing, or the message that there is no memory for it") ||
-            !lineEnds() || !readEnd("the message that there is no memory for the reversal"))
-            return false;
-        result.ok = true;
-        result.note = "the program had no memory to reverse the graph, after " +
-                      pairCount(dialogue.pairs.size());
-        return false;
+        if (checkedLine(s, shaped,
+                        "the reversed listing, or the message that there is no memory for it") ==
+            Flow::stop)
+            return Flow::stop;
+        return readEnd("the message that there is no memory for the reversal",
+                       Reading::State::cutShort,
+                       "the program had no memory to reverse the graph, after " +
+                           pairCount(dialogue.pairs.size()));
     }
 };
 
 }  // namespace
 
-Reading readTranscript(std::istream& in, Dialogue& dialogue) { return Reader(in, dialogue).read(); }
+Reading readTranscript(std::istream& in, Dialogue& dialogue, const Limits& limits) {
+    return Reader(in, dialogue, limits).read();
+}
 
 int addedCount(const Dialogue& dialogue) {
     return static_cast<int>(
         std::count_if(dialogue.pairs.begin(), dialogue.pairs.end(),
                       [](const Pair& pair) { return pair.outcome == Pair::Outcome::added; }));
-}
-
-Lists listsAfter(const Dialogue& dialogue, std::size_t pairCount) {
-    Lists lists(static_cast<std::size_t>(dialogue.vertexCount));
-    const std::size_t count = std::min(pairCount, dialogue.pairs.size());
-    for (std::size_t k = 0; k < count; ++k) {
-        const Pair& pair = dialogue.pairs[k];
-        if (pair.outcome == Pair::Outcome::added)
-            lists[static_cast<std::size_t>(pair.from)].push_back(pair.to);
-    }
-    return lists;
-}
-
-Lists reversed(const Lists& lists) {
-    Lists result(lists.size());
-    for (std::size_t v = 0; v < lists.size(); ++v)
-        for (const int to : lists[v])
-            result[static_cast<std::size_t>(to)].push_back(static_cast<int>(v));
-    return result;
-}
-
-std::string listingText(const Lists& lists) {
-    std::string text = join({"\n", header, "\n"});
-    NumberText number{};
-    for (std::size_t v = 0; v < lists.size(); ++v) {
-        text.append(decimal(static_cast<int>(v), number)).append(arrow);
-        for (const int id : lists[v]) text.append(decimal(id, number)).append(separator);
-        text += '\n';
-    }
-    return text;
 }
 
 std::string messageText(const Pair& pair, int vertexCount) {

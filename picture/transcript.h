@@ -5,12 +5,51 @@
 #ifndef PICTURE_TRANSCRIPT_H
 #define PICTURE_TRANSCRIPT_H
 
-#include <cstddef>
+#include <climits>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace picture {
+
+// The texts of graph-reversal, each as it stands on its line, without the
+// line feeds around it; numbers go between the pieces of a text.
+namespace texts {
+
+inline constexpr std::string_view bannerTitle = "Directed Graphs - Graph Reversal (Solution) ";
+inline constexpr std::string_view bannerExample =
+    "You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1";
+inline constexpr std::string_view question = " How many nodes do you want in your graph(ex: 5)? ";
+inline constexpr std::string_view noteStart = "NOTE: All vertex IDs must be from zero to ";
+inline constexpr std::string_view noteEnd = " (inclusive)";
+// The program refuses any larger count, and says so.
+inline constexpr int maxVertexCount = 100000000;
+inline constexpr std::string_view refusalStart = "The number of nodes must be from 0 to ";
+inline constexpr std::string_view refusalMiddle = ", not ";
+inline constexpr std::string_view abortEnd = ". Abort.";
+inline constexpr std::string_view noMemoryStart = "Not enough memory for a graph of ";
+inline constexpr std::string_view noMemoryToReverseStart =
+    "Not enough memory to reverse a graph of ";
+inline constexpr std::string_view nodesEnd = " nodes. Abort.";
+inline constexpr std::string_view invitation =
+    "Enter pairs of ids, or any negative pair of values when done entering pairs";
+inline constexpr std::string_view promptStart =
+    "Enter 2 vertex IDs (an edge pair), each between 0 and ";
+inline constexpr std::string_view promptEnd = " (separated by a space, then return): ";
+inline constexpr std::string_view retry = "That's not an integer - please try again: ";
+inline constexpr std::string_view boundsStart = "AddEdge: edge ";
+inline constexpr std::string_view boundsMiddle = "is out of bounds 0, ";
+inline constexpr std::string_view duplicateStart = "addAdj(): duplicate adjacency ";
+inline constexpr std::string_view duplicateMiddle = " already exists for ";
+inline constexpr std::string_view duplicateEnd = ". Ignorning add for ";
+inline constexpr std::string_view header =
+    "Adjacencies: All Vertices and their respective adj lists:";
+inline constexpr std::string_view ready = "Ready to reverse the graph";
+inline constexpr std::string_view arrow = "-> ";
+inline constexpr std::string_view separator = ", ";
+
+}  // namespace texts
 
 // One pair that the dialogue handled, in the order the user entered them.
 struct Pair {
@@ -33,54 +72,66 @@ struct Dialogue {
     bool reversed = false;  // false when the transcript ends before the reversal
 };
 
-// The outcome of reading a transcript.
-struct Reading {
-    bool ok = false;
-    int line = 0;         // when not ok: the line (from 1) where the text stops being a transcript
-    std::string problem;  // when not ok: what was expected there, as a short phrase
-    bool noGraph =
-        false;         // when not ok: the text is a transcript, but of no graph, as `problem` says
-    std::string note;  // when ok: set when the transcript is cut short, and says where
+// The largest graph that the caller takes. Reading stops as soon as a
+// transcript's graph is seen to be larger: at the count for its vertices, at
+// the first listing beyond the limit for its edges.
+struct Limits {
+    int maxVertices = texts::maxVertexCount;
+    int maxEdges = INT_MAX;
 };
 
-// Reads a whole transcript from `in` into `dialogue`, which it replaces. The
-// text is read as a stream, line by line; only the lists of the graph are
-// kept, never the text.
+// How many lines of the shell may stand before the banner in a copy of a
+// terminal.
+inline constexpr int shellLines = 10;
+
+// The outcome of reading a transcript.
+struct Reading {
+    enum class State {
+        whole,           // a whole transcript, the reversal included
+        cutShort,        // a transcript that ends early; `detail` says where
+        notATranscript,  // `detail` says what was expected at `line`, after "expected "
+        noGraph,   // a true transcript of a dialogue that never had a graph; `detail` says why
+        tooLarge,  // the graph is over the limits; `detail` says "this graph has ..."
+    };
+    State state = State::notATranscript;
+    int line = 0;  // the line (from 1) where reading stopped
+    std::string detail;
+};
+
+// Reads a transcript from `in` into `dialogue`, which it replaces. The text
+// is read in large blocks; only the lists of the graph and one listing's
+// text are kept, never the transcript, and a prompt's line of any number of
+// retry texts is scanned, never stored.
 //
-// Not ok, with the line and what was expected there: any text that is not
-// graph-reversal's output, a listing other than the one the steps give, a
-// message that is not due, text after the last line the program writes, a
-// line longer than any the program writes for the graph, or an end before
-// the invitation to enter pairs (the program writes it once the graph
-// exists). The problem reads after "expected "; where the text ends too
-// early, the line is its last. Not ok and noGraph, with the line and what
-// happened, for a true transcript that holds no graph: a refused count, or
-// no memory for the graph.
+// Besides the program's own output it reads copies of a terminal: input
+// typed where the program waited (after the count's question, a prompt or a
+// retry text), with its line break; trailing blanks removed, CR LF line ends,
+// a UTF-8 byte-order mark; lines of the shell before the banner (which must
+// start on one of the first `shellLines` + 1 lines) and one line after the
+// last line the program writes. A line that begins as the listing's header
+// or the announcement of the reversal does is the program's, never typed.
+// Typed input that is plain, two integers typed at a prompt while the input
+// is in step (so far the count alone on the question's line, and a pair
+// alone on each prompt's), must be the pair that the transcript shows next.
 //
-// Ok with a note when the text ends before the reversed listing is complete,
-// or the program had no memory for the reversal: the dialogue then holds the
+// Not a transcript, with the line and what was expected there: any text that
+// is not graph-reversal's output or such a copy, a listing other than the one
+// the steps give, a message that is not due, more text after the end, a line
+// longer than the program writes for the graph (or a person types), or an end
+// before the invitation to enter pairs. Where the text ends too early, the
+// line is its last. No graph: a refused count, or no memory for the graph.
+// Too large: a graph over the limits, at the note of its count or at the
+// listing that adds one edge too many.
+//
+// Cut short when the text ends before the reversed listing is complete, or
+// the program had no memory for the reversal: the dialogue then holds the
 // pairs whose text is complete, and is not reversed. The program ends every
 // line with a line feed, so a last line without one is cut: it is checked as
-// far as it goes, and the pair (or the reversal) it belongs to is dropped, the
-// prompt's line of an interrupted program included.
-Reading readTranscript(std::istream& in, Dialogue& dialogue);
+// far as it goes, and the pair (or the reversal) it belongs to is dropped.
+Reading readTranscript(std::istream& in, Dialogue& dialogue, const Limits& limits = {});
 
 // The number of pairs that added an adjacency: the edges of the graph.
 int addedCount(const Dialogue& dialogue);
-
-// One list of ids per vertex.
-using Lists = std::vector<std::vector<int>>;
-
-// The lists after the first `pairCount` pairs of the dialogue, one for every
-// vertex; the pairs are taken to be as readTranscript gives them.
-Lists listsAfter(const Dialogue& dialogue, std::size_t pairCount);
-
-// The reversal of `lists`: every entry v in the list of u becomes u in the
-// list of v, each list in ascending order, as Graph::reverse builds it.
-Lists reversed(const Lists& lists);
-
-// The listing of `lists` exactly as printAdj writes it, header included.
-std::string listingText(const Lists& lists);
 
 // The message that the program wrote for a rejected pair, without its end of
 // line; empty for an added one.

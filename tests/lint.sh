@@ -23,10 +23,10 @@ clang-tidy -p build-lint/consumer --quiet tests/consumer/main.cpp
 
 # variableScope: printAdj keeps its line outside the loop over the vertices on
 # purpose, so that one buffer serves every line.
-# unusedStructMember: cppcheck reads each header of graph-picture on its own,
-# where the members of its plain structs are used by none.
+# unusedStructMember: cppcheck reads each header of graph-picture, and of its
+# tests, on its own, where the members of its plain structs are used by none.
 cppcheck --enable=warning,style,performance,portability --std=c++17 --language=c++ \
     --library=googletest --library=posix --suppress=variableScope:src/graph.h \
-    --suppress='unusedStructMember:picture/*.h' \
+    --suppress='unusedStructMember:picture/*.h' --suppress='unusedStructMember:tests/picture/*.h' \
     --error-exitcode=1 --quiet -I src -I picture -I picture/page -I tests "${sources[@]}"
 echo "lint: clean"

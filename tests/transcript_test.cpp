@@ -59,55 +59,8 @@ using transcript::refusal;
 using transcript::retry;
 using transcript::reversal;
 
-const std::string example = R"(Directed Graphs - Graph Reversal (Solution) 
-You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1
- How many nodes do you want in your graph(ex: 5)? NOTE: All vertex IDs must be from zero to 4 (inclusive)
-Enter pairs of ids, or any negative pair of values when done entering pairs
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-Adjacencies: All Vertices and their respective adj lists:
-0-> 1, 
-1-> 
-2-> 
-3-> 
-4-> 
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-Adjacencies: All Vertices and their respective adj lists:
-0-> 1, 
-1-> 2, 
-2-> 
-3-> 
-4-> 
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-Adjacencies: All Vertices and their respective adj lists:
-0-> 1, 
-1-> 2, 
-2-> 3, 
-3-> 
-4-> 
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-Adjacencies: All Vertices and their respective adj lists:
-0-> 1, 
-1-> 2, 
-2-> 3, 
-3-> 4, 
-4-> 
-
-Enter 2 vertex IDs (an edge pair), each between 0 and 4 (separated by a space, then return): 
-
-
-Ready to reverse the graph
-
-Adjacencies: All Vertices and their respective adj lists:
-0-> 
-1-> 0, 
-2-> 1, 
-3-> 2, 
-4-> 3, 
-)";
+// The example's transcript, kept once for every test of the project.
+const std::string example = readFile(EXAMPLE_PATH);
 
 // What the program writes when its input is empty.
 const std::string emptyInput =

@@ -15,6 +15,7 @@
 
 #include "../files.h"
 #include "../transcript_rules.h"
+#include "steps.h"
 #include "transcript.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using picture::Dialogue;
 using picture::Pair;
 using picture::Reading;
+using State = picture::Reading::State;
 using transcript::banner;
 using transcript::invitation;
 using transcript::listing;
@@ -50,25 +52,52 @@ std::string withoutLastLineFeed(std::string text) {
     return text;
 }
 
-// What the reader is to make of a transcript: an error at a line, or the steps.
+// What the reader is to make of a transcript: the steps, or where and why
+// it stopped.
 struct Expected {
-    int line = 0;        // 0 when the text is read as a transcript
-    std::string phrase;  // part of the problem, or of the note ("" for no note)
+    State state;
+    int line = 0;        // where it stopped, when it is neither whole nor cut short
+    std::string phrase;  // part of the detail ("" for none)
     int vertexCount = 0;
     std::vector<Pair> pairs;
-    bool reversed = false;
-    bool noGraph = false;  // with a line: a true transcript that holds no graph
 };
 
-Expected steps(int n, std::vector<Pair> pairs) { return {0, "", n, std::move(pairs), true}; }
-
-Expected cutShort(int n, std::vector<Pair> pairs, const char* note) {
-    return {0, note, n, std::move(pairs), false};
+Expected steps(int n, std::vector<Pair> pairs) {
+    return {State::whole, 0, "", n, std::move(pairs)};
 }
 
-Expected notATranscript(int line, const char* problem) { return {line, problem, 0, {}, false}; }
+Expected cutShort(int n, std::vector<Pair> pairs, const char* note) {
+    return {State::cutShort, 0, note, n, std::move(pairs)};
+}
 
-Expected withoutGraph(int line, const char* problem) { return {line, problem, 0, {}, false, true}; }
+Expected notATranscript(int line, const char* problem) {
+    return {State::notATranscript, line, problem, 0, {}};
+}
+
+Expected withoutGraph(int line, const char* problem) {
+    return {State::noGraph, line, problem, 0, {}};
+}
+
+const char* stateName(State state) {
+    switch (state) {
+        case State::whole:
+            return "whole";
+        case State::cutShort:
+            return "cut short";
+        case State::notATranscript:
+            return "not a transcript";
+        case State::noGraph:
+            return "no graph";
+        case State::tooLarge:
+            return "too large";
+    }
+    return "?";
+}
+
+std::string describe(const Reading& reading) {
+    return std::string(stateName(reading.state)) + " at line " + std::to_string(reading.line) +
+           ": " + reading.detail;
+}
 
 struct Case {
     const char* name;
@@ -94,28 +123,24 @@ std::vector<std::string> describe(const std::vector<Pair>& pairs) {
 
 class ReadTranscript : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ReadTranscript, GivesTheStepsOrWhereAndWhyItIsNotATranscript) {
+TEST_P(ReadTranscript, GivesTheStepsOrWhereAndWhyItStops) {
     const Case& c = GetParam();
     const Expected& e = c.expected;
     std::istringstream in(c.text);
     Dialogue dialogue;
     const Reading reading = picture::readTranscript(in, dialogue);
-    if (e.line != 0) {
-        EXPECT_FALSE(reading.ok);
-        EXPECT_EQ(reading.line, e.line) << reading.problem;
-        EXPECT_NE(reading.problem.find(e.phrase), std::string::npos) << reading.problem;
-        EXPECT_EQ(reading.noGraph, e.noGraph) << reading.problem;
+    ASSERT_EQ(reading.state, e.state) << describe(reading);
+    EXPECT_NE(reading.detail.find(e.phrase), std::string::npos) << reading.detail;
+    if (e.phrase.empty()) {
+        EXPECT_EQ(reading.detail, "");
+    }
+    if (e.state != State::whole && e.state != State::cutShort) {
+        EXPECT_EQ(reading.line, e.line) << reading.detail;
         return;
     }
-    ASSERT_TRUE(reading.ok) << "line " << reading.line << ": " << reading.problem;
     EXPECT_EQ(dialogue.vertexCount, e.vertexCount);
     EXPECT_EQ(describe(dialogue.pairs), describe(e.pairs));
-    EXPECT_EQ(dialogue.reversed, e.reversed);
-    if (e.phrase.empty()) {
-        EXPECT_EQ(reading.note, "");
-    } else {
-        EXPECT_NE(reading.note.find(e.phrase), std::string::npos) << reading.note;
-    }
+    EXPECT_EQ(dialogue.reversed, e.state == State::whole);
 }
 
 // The example's transcript, kept once for every test of the project.
@@ -145,6 +170,21 @@ std::string threeIntoOne(const char* reversedOne) {
 }
 
 const std::string noMemoryToReverse = "Not enough memory to reverse a graph of 3 nodes. Abort.\n";
+
+// The opening as a terminal shows it when the count was typed: "3" after the
+// question, and the note on a line of its own.
+std::string typedOpening(const std::string& typed, int n) {
+    return banner + typed + "\n" + opening(n).substr(banner.size());
+}
+
+// A prompt of a terminal's copy, with what was typed after it.
+std::string typedPrompt(const std::string& typed) { return prompt(3) + typed + "\n"; }
+
+std::string shellLines(int count) {
+    std::string lines;
+    for (int k = 0; k < count; ++k) lines += "$ make\n";
+    return lines;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Transcripts, ReadTranscript,
@@ -215,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Read as a stream, a text without line feeds is refused at a bound.
         Case{"LineLongerThanTheProgramWrites", std::string((1 << 20) + 1, 'x') + "\n",
              notATranscript(1, "a line of at most 1048576 bytes")},
-        Case{"CutLineLongerThanTheProgramWrites", banner + std::string(1 << 21, ' '),
+        Case{"CutLineLongerThanTheProgramWrites", banner + std::string(1 << 21, 'x'),
              notATranscript(3, "a line of at most 1048576 bytes")},
         Case{"CutAtTheCountsQuestion", banner, notATranscript(3, "the transcript ends here")},
         Case{"CutBeforeTheInvitation",
@@ -231,11 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "ELF\x02\x01\x00\xff\n\n",
                          10),
              notATranscript(1, "the banner of graph-reversal")},
-        Case{"CarriageReturns", "Directed Graphs - Graph Reversal (Solution) \r\n",
-             notATranscript(1, "the banner of graph-reversal")},
-        Case{"TypedInputEchoed",
-             opening(3) + prompt(3) + "0 1\n" + listing({"0-> 1, ", "1-> ", "2-> "}),
-             notATranscript(6, "a retry text or a rejection message")},
+        Case{"BannerAfterMoreShellLinesThanAllowed", shellLines(11) + twoPairsWhole,
+             notATranscript(1, "the banner of graph-reversal, within the first 11 lines")},
+        Case{"TwoLinesAfterTheEnd", twoPairsWhole + "$ \nlogout\n",
+             notATranscript(28, "the end of the transcript after the reversed listing")},
+        Case{"ATypedLineThatLooksLikeTheHeader",
+             typedOpening("3", 3) + typedPrompt("0") + "Adjacencies: All of them\n",
+             notATranscript(8, "the adjacency listing's header")},
         Case{"NoteWithALeadingZero",
              banner + "NOTE: All vertex IDs must be from zero to 04 (inclusive)\n" + invitation,
              notATranscript(3, "the note of the vertex count")},
@@ -249,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
              notATranscript(3, "at most 99999999")},
         Case{"RefusalOfACountInRange", refusal("5"),
              notATranscript(3, "a refusal only of a count")},
-        Case{"TextAfterTheRefusal", refusal("-3") + "\n",
-             notATranscript(4, "the end of the transcript after the refusal")},
+        Case{"TextAfterTheRefusal", refusal("-3") + "$ \n\n",
+             notATranscript(5, "the end of the transcript after the refusal")},
         Case{"PromptWithAnotherBound", opening(3) + prompt(4),
              notATranscript(6, "the prompt for a pair")},
 
@@ -271,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
              notATranscript(15, "at most one new entry")},
         Case{"NewEntryWithALeadingZero", secondListing({"0-> 1, ", "1-> ", "2-> 00, "}),
              notATranscript(16, "the list of vertex 2")},
-        Case{"TrailingBlankMissing", secondListing({"0-> 1,", "1-> ", "2-> 0, "}),
+        Case{"BlankMissingInsideALine", secondListing({"0->1, ", "1-> ", "2-> 0, "}),
              notATranscript(14, "the list of vertex 0")},
         Case{"VertexLineMissing", secondListing({"0-> 1, ", "2-> 0, "}),
              notATranscript(15, R"(the list of vertex 1, "1-> ...")")},
@@ -315,11 +357,56 @@ INSTANTIATE_TEST_SUITE_P(
              notATranscript(31, "in ascending order")},
         Case{"AnnouncementMisspelt", twoPairs + prompt(3) + "\n\n\nReady to reverse the graph!\n",
              notATranscript(21, "the announcement of the reversal")},
-        Case{"TextAfterTheReversedListing", twoPairsWhole + "\n",
-             notATranscript(27, "the end of the transcript after the reversed listing")},
+        Case{"TextAfterTheReversedListing", twoPairsWhole + "\nx",
+             notATranscript(28, "the end of the transcript after the reversed listing")},
         Case{"TextAfterNoMemoryToReverse",
-             twoPairs + prompt(3) + transcript::ready + noMemoryToReverse + "x",
-             notATranscript(23, "the end of the transcript after the message")}),
+             twoPairs + prompt(3) + transcript::ready + noMemoryToReverse + "\nx",
+             notATranscript(24, "the end of the transcript after the message")},
+
+        // Copies of a terminal, and what they may not hold.
+        Case{"ShellAroundTheTranscript", shellLines(10) + twoPairsWhole + "$ ",
+             steps(3, {added(0, 1), added(2, 0)})},
+        Case{"ShellPromptAfterARefusal", refusal("-3") + "$ ",
+             withoutGraph(3, "the program refused the count -3")},
+        Case{"TypedPairsAndTheirAnswers",
+             typedOpening("3", 3) + typedPrompt("0 1") + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 typedPrompt("0 5") + bounds(0, 5, 3) + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 typedPrompt("-1 -1") + reversal({"0-> ", "1-> 0, ", "2-> "}),
+             steps(3, {added(0, 1), outOfBounds(0, 5)})},
+        // One id per line, blank lines and letters: nothing there is plain.
+        Case{"TypedOnManyLines",
+             typedOpening("3", 3) + typedPrompt("") + "0\n\n1\n" +
+                 listing({"0-> 1, ", "1-> ", "2-> "}) + typedPrompt("x") + retry + "2 0\n" +
+                 listing({"0-> 1, ", "1-> ", "2-> 0, "}) + typedPrompt("-1") + "-1\n" + twoReversed,
+             steps(3, {added(0, 1), added(2, 0)})},
+        // "0 1 2" leaves the 2 to the next pair, so the "0 1" typed there is
+        // not its pair.
+        Case{"TypedAheadIsNotChecked",
+             typedOpening("3", 3) + typedPrompt("0 1 2") + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 typedPrompt("0 1") + listing({"0-> 1, ", "1-> ", "2-> 0, "}) +
+                 typedPrompt("-1 -1") + twoReversed,
+             steps(3, {added(0, 1), added(2, 0)})},
+        Case{"TypedPairThatTheListingDoesNotShow",
+             typedOpening("3", 3) + typedPrompt("0 2") + listing({"0-> 1, ", "1-> ", "2-> "}),
+             notATranscript(7, "the pair typed on this line, 0 2")},
+        Case{"TypedPairThatAMessageDoesNotName",
+             typedOpening("3", 3) + typedPrompt("5 0") + bounds(0, 5, 3) +
+                 listing({"0-> ", "1-> ", "2-> "}),
+             notATranscript(7, "the pair typed on this line, 5 0")},
+        Case{"TypedEndOfThePairsButAListingFollows",
+             typedOpening("3", 3) + typedPrompt("-1 0") + listing({"0-> 1, ", "1-> ", "2-> "}),
+             notATranscript(7, "the pair typed on this line, -1 0")},
+        Case{"TypedPairButTheReversalFollows",
+             typedOpening("3", 3) + typedPrompt("0 1") + reversal({"0-> ", "1-> ", "2-> "}),
+             notATranscript(7, "the pair typed on this line, 0 1")},
+        Case{"AnnouncementWithoutItsBlankLines",
+             typedOpening("3", 3) + typedPrompt("-1 -1") + "\nReady to reverse the graph\n",
+             notATranscript(9, "after two blank lines")},
+        Case{"EditedListingInACopy",
+             typedOpening("3", 3) + typedPrompt("0 1") +
+                 "\nAdjacencies: All Vertices and their "
+                 "respective adj lists:\n0-> 1,\n1-> 2,\n2->\n",
+             notATranscript(11, "the list of vertex 1 as it stood")}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // The program's standard output for `input`.
@@ -334,31 +421,8 @@ std::string runProgram(const std::string& input) {
     return out;
 }
 
-// Every text that the program writes for the steps of `d`, but retry texts.
-std::string transcriptOf(const Dialogue& d) {
-    const int n = d.vertexCount;
-    std::string text = opening(n);
-    for (std::size_t k = 0; k < d.pairs.size(); ++k) {
-        const std::string message = picture::messageText(d.pairs[k], n);
-        text += prompt(n) + (message.empty() ? "" : message + "\n") +
-                picture::listingText(picture::listsAfter(d, k + 1));
-    }
-    if (d.reversed)
-        text += prompt(n) + transcript::ready +
-                picture::listingText(picture::reversed(picture::listsAfter(d, d.pairs.size())));
-    return text;
-}
-
-// `text` without the retry texts that stand after its prompts.
-std::string withoutRetries(std::string text, int n) {
-    const std::string question = prompt(n);
-    for (std::size_t at = text.find(question); at != std::string::npos;
-         at = text.find(question, at)) {
-        at += question.size();
-        while (text.compare(at, retry.size(), retry) == 0) text.erase(at, retry.size());
-    }
-    return text;
-}
+using steps::transcriptOf;
+using steps::withoutRetries;
 
 // Pairs drawn by MINSTD's generator, as the benchmark draws them, some of
 // them repeated or out of range.
@@ -381,17 +445,28 @@ void PrintTo(const ProgramRun& r, std::ostream* os) { *os << r.name; }
 
 class ReadProgramTranscript : public ::testing::TestWithParam<ProgramRun> {};
 
-TEST_P(ReadProgramTranscript, StepsReproduceEveryListing) {
+Reading readText(const std::string& text, Dialogue& dialogue) {
+    std::istringstream in(text);
+    return picture::readTranscript(in, dialogue);
+}
+
+// The steps of every copy are those of the transcript itself.
+TEST_P(ReadProgramTranscript, StepsReproduceEveryListingInEveryCopy) {
     const ProgramRun& run = GetParam();
     const std::string out = runProgram(run.input);
-    std::istringstream in(out);
     Dialogue dialogue;
-    const Reading reading = picture::readTranscript(in, dialogue);
-    ASSERT_TRUE(reading.ok) << "line " << reading.line << ": " << reading.problem;
-    EXPECT_EQ(reading.note, "");
-    EXPECT_TRUE(dialogue.reversed);
+    const Reading reading = readText(out, dialogue);
+    ASSERT_EQ(reading.state, State::whole) << describe(reading);
     EXPECT_TRUE(transcriptOf(dialogue) == withoutRetries(out, dialogue.vertexCount))
         << "the steps give another transcript";
+    for (const steps::Copy& copy : steps::copies()) {
+        SCOPED_TRACE(copy.name);
+        Dialogue copied;
+        const Reading copyReading = readText(copy.make(out), copied);
+        ASSERT_EQ(copyReading.state, State::whole) << describe(copyReading);
+        EXPECT_EQ(copied.vertexCount, dialogue.vertexCount);
+        EXPECT_EQ(describe(copied.pairs), describe(dialogue.pairs));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -401,26 +476,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  "3 3 0 0 1 0 1 0 x 2\n1 2 2 99999999999 1\n2 2 -1 -1\n"},
                       ProgramRun{"CountThatIsNotANumber", "abc 4\n0 0\n-1 -1\n"},
                       ProgramRun{"EndOfInputEndsThePairs", "5 0 1 1 2"},
-                      ProgramRun{"RandomPairs", randomInput(30, 300)}),
+                      ProgramRun{"RandomPairs", randomInput(30, 300)},
+                      // A prompt's line longer than any fixed limit would allow.
+                      ProgramRun{"TwentyFiveThousandRetries",
+                                 [] {
+                                     std::string input = "3\n";
+                                     for (int k = 0; k < 25000; ++k) input += "x\n";
+                                     return input + "0 1 -1 -1\n";
+                                 }()}),
     [](const ::testing::TestParamInfo<ProgramRun>& info) { return info.param.name; });
 
 // Cut anywhere after the invitation, a true transcript is one cut short: it
 // holds every pair whose text is complete, and no other.
 TEST(ReadProgramTranscript, EveryCutKeepsExactlyThePairsItHoldsWhole) {
     const std::string out = runProgram("3 3 0 0 1 0 x 1\n1 2 2 1 -1 -1\n");
-    std::istringstream in(out);
     Dialogue whole;
-    ASSERT_TRUE(picture::readTranscript(in, whole).ok);
+    ASSERT_EQ(readText(out, whole).state, State::whole);
     const std::size_t graphKnown = opening(3).size();
     for (std::size_t cut = 0; cut < out.size(); ++cut) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-        std::istringstream part(out.substr(0, cut));
         Dialogue dialogue;
-        const Reading reading = picture::readTranscript(part, dialogue);
-        ASSERT_EQ(reading.ok, cut >= graphKnown) << reading.line << ": " << reading.problem;
-        if (!reading.ok) continue;
+        const Reading reading = readText(out.substr(0, cut), dialogue);
+        ASSERT_EQ(reading.state, cut >= graphKnown ? State::cutShort : State::notATranscript)
+            << describe(reading);
+        if (reading.state != State::cutShort) continue;
         EXPECT_FALSE(dialogue.reversed);
-        EXPECT_NE(reading.note, "");
+        EXPECT_NE(reading.detail, "");
         const std::string text = withoutRetries(out.substr(0, cut), 3);
         EXPECT_EQ(text.rfind(transcriptOf(dialogue), 0), 0U);
         Dialogue onePairMore = whole;
@@ -430,6 +511,73 @@ TEST(ReadProgramTranscript, EveryCutKeepsExactlyThePairsItHoldsWhole) {
             EXPECT_NE(text.rfind(transcriptOf(onePairMore), 0), 0U);
         }
     }
+}
+
+// The README's session, as a terminal shows it, read from the README itself.
+TEST(ReadCopy, TheReadmesShortSessionDraws) {
+    const std::string readme = readFile(README_PATH);
+    const std::string fence = "```\n";
+    const std::size_t section = readme.find("## A short session");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t start = readme.find(fence, section) + fence.size();
+    const std::string session = readme.substr(start, readme.find(fence, start) - start);
+    Dialogue dialogue;
+    const Reading reading = readText(session, dialogue);
+    ASSERT_EQ(reading.state, State::whole) << describe(reading);
+    Dialogue raw;
+    ASSERT_EQ(readText(runProgram("3\n0 2\n1 2\n-1 -1\n"), raw).state, State::whole);
+    EXPECT_EQ(dialogue.vertexCount, 3);
+    EXPECT_EQ(describe(dialogue.pairs), describe(raw.pairs));
+}
+
+// Reading stops as soon as the graph is seen to be over a limit: what
+// follows is not read, so it may be anything.
+struct OverALimit {
+    const char* name;
+    std::string text;
+    picture::Limits limits;
+    int line;
+    const char* detail;
+};
+
+void PrintTo(const OverALimit& c, std::ostream* os) { *os << c.name; }
+
+class ReadWithLimits : public ::testing::TestWithParam<OverALimit> {};
+
+TEST_P(ReadWithLimits, StopsWhereTheGraphIsSeenToBeTooLarge) {
+    const OverALimit& c = GetParam();
+    std::istringstream in(c.text);
+    Dialogue dialogue;
+    const Reading reading = picture::readTranscript(in, dialogue, c.limits);
+    EXPECT_EQ(reading.state, State::tooLarge) << describe(reading);
+    EXPECT_EQ(reading.line, c.line);
+    EXPECT_EQ(reading.detail, c.detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ReadWithLimits,
+                         ::testing::Values(OverALimit{"VerticesAtTheCount",
+                                                      opening(100000000) + "not read\n",
+                                                      {99999999, 10},
+                                                      3,
+                                                      "this graph has 100000000 vertices"},
+                                           OverALimit{"VerticesOfACopy",
+                                                      typedOpening("3", 3) + "not read\n",
+                                                      {2, 10},
+                                                      4,
+                                                      "this graph has 3 vertices"},
+                                           OverALimit{"EdgesAtTheListingThatAddsOneTooMany",
+                                                      twoPairs + "not read\n",
+                                                      {3, 1},
+                                                      16,
+                                                      "this graph has more than 1 edges"}),
+                         [](const ::testing::TestParamInfo<OverALimit>& info) {
+                             return info.param.name;
+                         });
+
+TEST(ReadWithLimits, AGraphAtTheLimitsIsRead) {
+    std::istringstream in(twoPairsWhole);
+    Dialogue dialogue;
+    EXPECT_EQ(picture::readTranscript(in, dialogue, {3, 2}).state, State::whole);
 }
 
 }  // namespace
