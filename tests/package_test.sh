@@ -127,12 +127,13 @@ tar -tzf "$work/source/$top.tar.gz" | sed 's:/$::' >"$work/release.list"
 if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$source" ls-files | sed "s:^:$top/:" | sort >"$work/tracked.list"
     missing=$(comm -23 "$work/tracked.list" <(sort "$work/release.list"))
-    [ -z "$missing" ] || fail "the source release leaves out:" $missing
+    [ -z "$missing" ] || fail "the source release leaves out: $(echo "$missing" | tr '\n' ' ')"
 fi
 
 # Unpacked, it builds with the README's command, and its program runs the example.
 tar -xzf "$work/source/$top.tar.gz" -C "$work/source"
-(cd "$work/source/$top" && export CXX=$compiler CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) &&
+jobs=$(nproc)
+(cd "$work/source/$top" && export CXX=$compiler CMAKE_BUILD_PARALLEL_LEVEL=$jobs &&
     cmake -S . -B build && cmake --build build) >"$work/release-build.log" 2>&1 ||
     { tail -n 40 "$work/release-build.log" >&2; fail "the source release does not build"; }
 checkExample "$work/source/$top/build/graph-reversal"
