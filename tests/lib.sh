@@ -20,12 +20,14 @@ checkExample() {
 }
 
 # Under prefix $1, every file that an install holds; $2 is 1 when graph-picture
-# was built, whose program and manual page then belong there too.
+# was built, whose program and manual page then belong there too; $3 ends the
+# manual pages' names where they are compressed.
 checkInstalled() {
-    local files=(bin/graph-reversal share/man/man1/graph-reversal.1 include/graph-reversal/graph.h
+    local files=(bin/graph-reversal "share/man/man1/graph-reversal.1${3:-}"
+        include/graph-reversal/graph.h share/doc/graph-reversal/copyright
         share/cmake/graph-reversal/graph-reversal-config.cmake
         share/cmake/graph-reversal/graph-reversal-config-version.cmake)
-    [ "$2" -eq 1 ] && files+=(bin/graph-picture share/man/man1/graph-picture.1)
+    [ "$2" -eq 1 ] && files+=(bin/graph-picture "share/man/man1/graph-picture.1${3:-}")
     for file in "${files[@]}"; do [ -f "$1/$file" ] || fail "$1 holds no $file"; done
     [ "$2" -eq 1 ] || [ ! -e "$1/bin/graph-picture" ] || fail "graph-picture was not built"
 }
