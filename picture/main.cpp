@@ -145,7 +145,7 @@ std::string sizeProblem(const std::string& format, const picture::Dialogue& dial
 // The drawing of `dialogue` in `format`, made whole in memory before any of
 // it is written; empty, with `problem` saying why, when it cannot be made.
 std::string draw(const std::string& format, const picture::Dialogue& dialogue,
-                 std::string& problem) {
+                 const std::string& name, std::string& problem) {
     problem = "Graphviz could not lay out or render the graph";
     if (format == "dot") return picture::dotText(dialogue);
     const picture::Graphviz graphviz;
@@ -164,7 +164,7 @@ std::string draw(const std::string& format, const picture::Dialogue& dialogue,
                           : "";
     if (before.empty() || (dialogue.reversed && after.empty())) return "";
     std::ostringstream page;
-    picture::writePage(page, dialogue, before, after);
+    picture::writePage(page, dialogue, name, before, after);
     return page.str();
 }
 
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     // Graphviz's messages are about its own work, not the user's input, and
     // span lines; a failure is reported here instead.
     agseterr(AGMAX);
-    const std::string drawing = draw(options.format, dialogue, problem);
+    const std::string drawing = draw(options.format, dialogue, name, problem);
     if (drawing.empty()) return fail(problem);
     problem = options.output.empty() ? picture::writeStandardOutput(drawing)
                                      : picture::writeFile(options.output, drawing);
