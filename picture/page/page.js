@@ -185,7 +185,8 @@
   const SVG = "http://www.w3.org/2000/svg";
 
   // The edges `edges` (elements, or null where a pair drew none) in blocks,
-  // in their order, beneath the vertices; their shapes stay as drawn.
+  // in their order, in one group beneath the vertices; their shapes stay
+  // as drawn.
   // show(count) shows the first `count` and hides the rest.
   function makeEdgeBlocks(edges) {
     const first = edges.find((e) => e !== null);
@@ -194,12 +195,14 @@
     const setEdge = (k, on) => edges[k]?.classList.toggle("off", !on);
     if (first !== undefined) {
       const parent = first.parentNode;
-      const firstNode = parent.querySelector(":scope > .node");
+      const group = document.createElementNS(SVG, "g");
+      group.setAttribute("class", "edges");
+      parent.insertBefore(group, parent.querySelector(":scope > .node"));
       for (let b = 0; b * BLOCK < edges.length; ++b) {
         const block = document.createElementNS(SVG, "g");
         block.setAttribute("class", "block" + (b > 0 ? " off" : ""));
         for (let k = b * BLOCK; k < end(b); ++k) if (edges[k]) block.appendChild(edges[k]);
-        parent.insertBefore(block, firstNode);
+        group.appendChild(block);
         blocks.push(block);
       }
     }
@@ -250,7 +253,9 @@
       const walking = steps.inReversal(k) && !(k === steps.last && turned > 0);
       beforeBlocks.show(steps.pairsBy(k));
       afterBlocks.show(turned);
-      markTurned(turned);
+      // Outside the reversal the marks do not show: they stay till it is
+      // entered again, where they are moved from.
+      if (steps.inReversal(k)) markTurned(turned);
       beforePane.classList.toggle("walking", walking && !flipped);
       beforePane.classList.toggle("off", steps.inReversal(k) && !walking && !flipped);
       afterPane.classList.toggle("off", !steps.inReversal(k) || flipped);
@@ -340,6 +345,18 @@
     position: document.getElementById("position"),
   };
 
+  // The listing is as wide as its longest line at any step, fixed once, so
+  // that a step's new text never makes the page lay out its width again.
+  // The longest lines are those of the last pair and of the reversal.
+  function widestLine() {
+    const last = makeLists(steps);
+    last.moveTo(steps.last);
+    let widest = lineText(steps.n, []).length;
+    for (const list of [...last.graph, ...last.reversed]) widest = Math.max(widest, lineText(steps.n, list).length);
+    return widest;
+  }
+  listingPane.style.setProperty("--line-width", widestLine() + "ch");
+
   // The state in one place: the step shown, and whether the last step shows
   // the graph before its reversal.
   const state = { step: -1, flipped: false };
@@ -377,19 +394,24 @@
     if (line !== null) bringIntoView(line);
   }
 
+  // Text is written only where it changes: a write lays out what holds it.
+  function setText(element, text) {
+    if (element.textContent !== text) element.textContent = text;
+  }
+
   function showControls(k) {
     const said = describe(steps, k);
-    controls.caption.textContent = said.text;
-    controls.message.textContent = said.message;
-    controls.note.textContent = said.note;
-    controls.announce.textContent = [said.text, said.message, said.note].filter((s) => s !== "").join(". ");
+    setText(controls.caption, said.text);
+    setText(controls.message, said.message);
+    setText(controls.note, said.note);
+    setText(controls.announce, [said.text, said.message, said.note].filter((s) => s !== "").join(". "));
     controls.slider.value = String(k);
-    controls.position.textContent = "Step " + k + " of " + steps.last;
+    setText(controls.position, "Step " + k + " of " + steps.last);
     controls.previous.disabled = k === 0;
     controls.next.disabled = k === steps.last;
     controls.skip.disabled = k === steps.last;
     controls.flip.disabled = !(k === steps.last && steps.turnedBy(k) > 0);
-    controls.flip.textContent = state.flipped ? "Show after" : "Show before";
+    setText(controls.flip, state.flipped ? "Show after" : "Show before");
     controls.flip.setAttribute("aria-pressed", String(state.flipped));
     document.title = dialogue.name + ", step " + k + " of " + steps.last + ": graph reversal";
     const hash = "#step=" + k;

@@ -114,6 +114,8 @@ function expected(steps, k) {
 // tells, without laying out what a hidden pane holds.
 const SHOWN = `(() => {
   const seen = (e) => e.checkVisibility({ opacityProperty: true, visibilityProperty: true });
+  // As drawn: its own opacity times that of everything around it.
+  const opacity = (e) => (e === null ? 1 : Number(getComputedStyle(e).opacity) * opacity(e.parentElement));
   const edges = [...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].filter(seen);
   const reversed = document.getElementById("reversed-listing");
   const graph = document.getElementById("graph-listing");
@@ -127,7 +129,7 @@ const SHOWN = `(() => {
       e.querySelector("mark")?.textContent ?? null,
     ]),
     edges: edges.map((e) => e.id).sort(),
-    faded: edges.filter((e) => Number(getComputedStyle(e).opacity) < 1).map((e) => e.id).sort(),
+    faded: edges.filter((e) => opacity(e) < 1).map((e) => e.id).sort(),
     newEdge: [...document.querySelectorAll(".edge.new")].filter(seen).map((e) => e.id)[0] ?? null,
   };
 })()`;
