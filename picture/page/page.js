@@ -498,6 +498,12 @@
       Object.assign(view, { scale: 1, x: 0, y: 0 });
       apply();
     }
+    // Moves the drawing by a tenth of the picture's size in (dx, dy).
+    function pan(dx, dy) {
+      view.x += (dx * picture.clientWidth) / 10;
+      view.y += (dy * picture.clientHeight) / 10;
+      apply();
+    }
     picture.addEventListener(
       "wheel",
       (event) => {
@@ -533,7 +539,7 @@
       }
     });
     for (const type of ["pointerup", "pointercancel"]) picture.addEventListener(type, (event) => pointers.delete(event.pointerId));
-    return { zoomAtCentre, reset };
+    return { zoomAtCentre, reset, pan };
   }
 
   // ---- Controls and keys -----------------------------------------------
@@ -573,8 +579,15 @@
     "-": () => zoom.zoomAtCentre(0.8),
     0: zoom.reset,
   };
+  // With Shift, the arrows move the drawing.
+  const panKeys = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
   document.addEventListener("keydown", (event) => {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.shiftKey && event.key in panKeys) {
+      event.preventDefault();
+      zoom.pan(...panKeys[event.key]);
+      return;
+    }
     // The slider and the speed move themselves with the arrows; a focused
     // button takes Space as a press.
     const tag = event.target.tagName;

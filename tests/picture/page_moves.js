@@ -175,6 +175,24 @@ async function main() {
       await check(what, k);
     }
 
+    // The drawing's view: zoomed and moved by keys, kept across steps, reset.
+    const view = () => evaluate(`document.getElementById("stage").style.transform`);
+    const press = async (name, code, modifiers = 0) => {
+      const event = { key: name, code, modifiers };
+      await send("Input.dispatchKeyEvent", { type: "keyDown", ...event });
+      await send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+    };
+    await press("+", "Equal", 8);
+    await press("ArrowLeft", "ArrowLeft", 8);
+    const zoomed = await view();
+    if (!/translate\(.+\) scale\(1\.25\)/.test(zoomed) || /translate\(0px, 0px\)/.test(zoomed))
+      throw new Error(`+ and Shift+ArrowLeft did not zoom and move the drawing: ${JSON.stringify(zoomed)}`);
+    await key("ArrowLeft");
+    await check("ArrowLeft, zoomed", 0);
+    if ((await view()) !== zoomed) throw new Error("a step did not keep the drawing's view");
+    await press("0", "Digit0");
+    if ((await view()) !== "translate(0px, 0px) scale(1)") throw new Error("0 did not reset the view");
+
     // Play, at its fastest: one tick from the step before the last to the
     // last, where it stops. Waiting half as long again as that tick took
     // shows that it stopped.
