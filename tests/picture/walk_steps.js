@@ -63,8 +63,8 @@ function stepsOf(transcript) {
 }
 
 // What the page should show at step k: its listings, the lines marked and
-// the entry marked in each, the edges drawn, the faded ones, the one that
-// stands out and the caption.
+// the entry marked in each, the edges drawn, the faded ones (grey), the one
+// that stands out and the caption.
 function expected(steps, k) {
   const P = steps.pairCount;
   const want = { hash: "#step=" + k, reversedListing: null, marked: [], newEdge: null, faded: [] };
@@ -114,8 +114,11 @@ function expected(steps, k) {
 // tells, without laying out what a hidden pane holds.
 const SHOWN = `(() => {
   const seen = (e) => e.checkVisibility({ opacityProperty: true, visibilityProperty: true });
-  // As drawn: its own opacity times that of everything around it.
-  const opacity = (e) => (e === null ? 1 : Number(getComputedStyle(e).opacity) * opacity(e.parentElement));
+  // Faded: drawn in a grey lighter than the black it was drawn in.
+  const faded = (e) => {
+    const [r, g, b] = getComputedStyle(e.querySelector("path")).stroke.match(/\\d+/g).map(Number);
+    return r === g && g === b && r > 0;
+  };
   const edges = [...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].filter(seen);
   const reversed = document.getElementById("reversed-listing");
   const graph = document.getElementById("graph-listing");
@@ -129,7 +132,7 @@ const SHOWN = `(() => {
       e.querySelector("mark")?.textContent ?? null,
     ]),
     edges: edges.map((e) => e.id).sort(),
-    faded: edges.filter((e) => opacity(e) < 1).map((e) => e.id).sort(),
+    faded: edges.filter(faded).map((e) => e.id).sort(),
     newEdge: [...document.querySelectorAll(".edge.new")].filter(seen).map((e) => e.id)[0] ?? null,
   };
 })()`;
