@@ -1,7 +1,7 @@
 #include "page.h"
 
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "page_template.h"
 
@@ -25,6 +25,8 @@ int outcomeCode(Pair::Outcome outcome) {
     return 1;  // not reached: every outcome is named above
 }
 
+constexpr std::string_view hexDigits = "0123456789abcdef";
+
 // `text` as a JSON string that is safe inside the page's data block: every
 // character that could end the block or start markup is written as an
 // escape, and so is every control character.
@@ -33,9 +35,9 @@ std::string jsonString(const std::string& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
-            char escape[7];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            json += escape;
+            json += "\\u00";
+            json += hexDigits[byte >> 4U];
+            json += hexDigits[byte & 0xFU];
         } else {
             json += c;
         }

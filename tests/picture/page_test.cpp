@@ -131,9 +131,9 @@ struct Shown {
     bool reversal = false;             // the drawing after the reversal, not before
     bool walking = false;              // the drawing before, its edges faded as still to turn
     std::string title;
-    std::set<int> edges;               // the pairs whose edges are drawn
-    std::set<int> newEdges;            // the pairs whose edges stand out
-    std::string newTitle;              // the title of the edge that stands out
+    std::set<int> edges;     // the pairs whose edges are drawn
+    std::set<int> newEdges;  // the pairs whose edges stand out
+    std::string newTitle;    // the title of the edge that stands out
 };
 
 Shown shownBy(const std::string& dom) {
@@ -376,8 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"EmptyGraph", false, "#step=0", 0}, StepCase{"AddedPair", false, "#step=3", 3},
         StepCase{"OutOfBoundsPair", false, "#step=4", 4},
         StepCase{"DuplicatePair", false, "#step=6", 6}, StepCase{"SelfLoop", false, "#step=7", 7},
-        StepCase{"LastPair", false, "#step=8", 8},
-        StepCase{"ReversalStarts", false, "#step=9", 9},
+        StepCase{"LastPair", false, "#step=8", 8}, StepCase{"ReversalStarts", false, "#step=9", 9},
         StepCase{"ReversalEnds", false, "#step=15", -1},
         StepCase{"StepPastTheEndIsTheLast", false, "#step=99", -1},
         StepCase{"StepOfManyDigitsIsTheLast", false, "#step=123456789012345678901", -1},
