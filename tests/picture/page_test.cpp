@@ -131,9 +131,10 @@ struct Shown {
     bool reversal = false;             // the drawing after the reversal, not before
     bool walking = false;              // the drawing before, its edges faded as still to turn
     std::string title;
-    std::set<int> edges;     // the pairs whose edges are drawn
-    std::set<int> newEdges;  // the pairs whose edges stand out
-    std::string newTitle;    // the title of the edge that stands out
+    std::set<int> edges;          // the pairs whose edges are drawn
+    std::set<int> existingEdges;  // the pairs whose edges a duplicate marks
+    std::set<int> newEdges;       // the pairs whose edges stand out
+    std::string newTitle;         // the title of the edge that stands out
 };
 
 Shown shownBy(const std::string& dom) {
@@ -167,6 +168,7 @@ Shown shownBy(const std::string& dom) {
         if (!hasClass(tag, "edge") || !(*it)[1].matched) continue;
         const int k = std::stoi((*it)[1].str());
         if (!blockOff && !hasClass(tag, "off")) shown.edges.insert(k);
+        if (hasClass(tag, "existing")) shown.existingEdges.insert(k);
         if (hasClass(tag, "new")) {
             shown.newEdges.insert(k);
             shown.newTitle = unescape((*it)[4].str());
@@ -275,6 +277,32 @@ std::vector<std::pair<int, int>> walkOf(const std::vector<std::string>& lines) {
     return walk;
 }
 
+// A rejected pair is explained under the program's message: which id is not
+// a vertex, or which pair added the edge already there, whose edge is marked.
+void expectRejectionExplained(const Shown& shown, const Dialogue& d, int k) {
+    const Step& step = d.steps[k];
+    const int n = static_cast<int>(step.lines.size());
+    std::set<int> existing;
+    std::string note;
+    if (step.message.rfind("AddEdge", 0) == 0) {
+        std::vector<int> bad;
+        for (const int id : {step.from, step.to})
+            if (id >= n && (bad.empty() || bad[0] != id)) bad.push_back(id);
+        note = bad.size() == 1 ? std::to_string(bad[0]) + " is not a vertex"
+                               : std::to_string(bad[0]) + " and " + std::to_string(bad[1]) +
+                                     " are not vertices";
+        note += ": the vertices are 0 to " + std::to_string(n - 1) + ".";
+    } else if (!step.message.empty()) {
+        int first = 1;
+        while (d.steps[first].from != step.from || d.steps[first].to != step.to) ++first;
+        existing.insert(first - 1);
+        note = "The edge " + std::to_string(step.from) + " -> " + std::to_string(step.to) +
+               " is already there: pair " + std::to_string(first) + " added it. It is marked.";
+    }
+    EXPECT_EQ(shown.note, note);
+    EXPECT_EQ(shown.existingEdges, existing);
+}
+
 // The pair steps: what the transcript says of each, against the page.
 void expectPairStep(const Shown& shown, const Dialogue& d, int k) {
     const int pairCount = static_cast<int>(d.steps.size()) - 2;
@@ -311,6 +339,7 @@ void expectPairStep(const Shown& shown, const Dialogue& d, int k) {
         EXPECT_EQ(shown.newTitle, std::to_string(step.from) + "->" + std::to_string(step.to));
     }
     EXPECT_EQ(shown.message, step.message);
+    expectRejectionExplained(shown, d, k);
 }
 
 // The steps of the reversal: its start, with the reversed graph empty, and
