@@ -286,8 +286,8 @@ void expectRejectionExplained(const Shown& shown, const Dialogue& d, int k) {
     std::string note;
     if (step.message.rfind("AddEdge", 0) == 0) {
         std::vector<int> bad;
-        for (const int id : {step.from, step.to})
-            if (id >= n && (bad.empty() || bad[0] != id)) bad.push_back(id);
+        if (step.from >= n) bad.push_back(step.from);
+        if (step.to >= n && step.to != step.from) bad.push_back(step.to);
         note = bad.size() == 1 ? std::to_string(bad[0]) + " is not a vertex"
                                : std::to_string(bad[0]) + " and " + std::to_string(bad[1]) +
                                      " are not vertices";
