@@ -89,16 +89,15 @@ function median(values) {
 async function main() {
   const sessionId = await browser.attach();
   const ready = `document.readyState === "complete" && document.getElementById("slider") !== null`;
-  while (!(await browser.evaluate(sessionId, ready)))
-    await new Promise((r) => setTimeout(r, 50));
+  while (!(await browser.evaluate(sessionId, ready))) await new Promise((r) => setTimeout(r, 50));
   const result = await browser.evaluate(sessionId, measure);
   console.log(
     `page: ${fs.statSync(page).size} bytes, ${result.last} steps after the first, ` +
-      `${result.edges} edge elements; ${runs} runs, medians:`
+      `${result.edges} edge elements; ${runs} runs, medians:`,
   );
   console.log(
     `  opening: first drawn frame at ${result.opened.firstFrame.toFixed(0)} ms, ` +
-      `loaded at ${result.opened.loaded.toFixed(0)} ms`
+      `loaded at ${result.opened.loaded.toFixed(0)} ms`,
   );
   for (const [name, label] of [
     ["toLast", "first step -> last (the reversal's end) -> first"],
@@ -112,7 +111,7 @@ async function main() {
     const framed = median(result.samples[name].map((s) => s[1]));
     console.log(
       `  ${label}: ${laidOut.toFixed(1)} ms script, style and layout; ` +
-        `${framed.toFixed(1)} ms to the next frames`
+        `${framed.toFixed(1)} ms to the next frames`,
     );
   }
 }

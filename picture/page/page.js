@@ -18,7 +18,9 @@
   function isPair(p) {
     if (!Array.isArray(p) || !isId(p[1]) || !isId(p[2])) return false;
     if (p[0] === ADDED) return p.length === 3;
-    return (p[0] === OUT_OF_BOUNDS || p[0] === DUPLICATE) && p.length === 4 && typeof p[3] === "string";
+    return (
+      (p[0] === OUT_OF_BOUNDS || p[0] === DUPLICATE) && p.length === 4 && typeof p[3] === "string"
+    );
   }
 
   function readDialogue() {
@@ -82,7 +84,8 @@
       // The pair that step k took, or undefined.
       pairOf: (k) => (k >= 1 && k <= pairCount ? pairs[k - 1] : undefined),
       // The pair whose edge step k turned, or undefined.
-      turnedAt: (k) => (dialogue.reversed && k > reversalStart ? walk[k - reversalStart - 1] : undefined),
+      turnedAt: (k) =>
+        dialogue.reversed && k > reversalStart ? walk[k - reversalStart - 1] : undefined,
     };
   }
 
@@ -142,20 +145,31 @@
       const head = "Pair " + k + " of " + steps.pairCount + ": ";
       text = head + p[1] + (p[0] === ADDED ? " -> " + p[2] + " added" : " " + p[2] + " rejected");
       message = p[0] === ADDED ? "" : p[3];
-      note = p[0] === OUT_OF_BOUNDS ? outOfBoundsNote(n, p) : p[0] === DUPLICATE ? duplicateNote(steps, p) : "";
+      note =
+        p[0] === OUT_OF_BOUNDS
+          ? outOfBoundsNote(n, p)
+          : p[0] === DUPLICATE
+            ? duplicateNote(steps, p)
+            : "";
     } else if (turned === undefined) {
       text =
         E === 0
           ? "Reversal: the graph has no edges, so the reversed graph stays empty"
-          : "Reversal: the reversed graph starts empty; its " + E + (E === 1 ? " edge is" : " edges are") +
+          : "Reversal: the reversed graph starts empty; its " +
+            E +
+            (E === 1 ? " edge is" : " edges are") +
             " turned one by one, sources ascending";
     } else {
       const [, u, v] = steps.pairs[turned];
       const j = k - steps.reversalStart;
-      text = `Reversal, edge ${j} of ${E}: ${u} -> ${v} becomes ${v} -> ${u}, appended to the list of ${v}`;
+      text =
+        `Reversal, edge ${j} of ${E}: ${u} -> ${v} becomes ${v} -> ${u}, ` +
+        `appended to the list of ${v}`;
     }
-    if (k === steps.last && steps.reversalStart === -1) note = join(note, "The transcript ends before the reversal.");
-    else if (k === steps.last) note = join(note, "The reversal is complete: every list is in ascending order.");
+    if (k === steps.last && steps.reversalStart === -1)
+      note = join(note, "The transcript ends before the reversal.");
+    else if (k === steps.last)
+      note = join(note, "The reversal is complete: every list is in ascending order.");
     return { text, message, note };
   }
 
@@ -165,8 +179,14 @@
 
   function outOfBoundsNote(n, p) {
     const bad = [...new Set([p[1], p[2]].filter((id) => id >= n))];
-    const which = bad.length === 1 ? bad[0] + " is not a vertex" : bad.join(" and ") + " are not vertices";
-    const vertices = n === 0 ? "the graph has none" : n === 1 ? "the only vertex is 0" : "the vertices are 0 to " + (n - 1);
+    const which =
+      bad.length === 1 ? bad[0] + " is not a vertex" : bad.join(" and ") + " are not vertices";
+    const vertices =
+      n === 0
+        ? "the graph has none"
+        : n === 1
+          ? "the only vertex is 0"
+          : "the vertices are 0 to " + (n - 1);
     return which + ": " + vertices + ".";
   }
 
@@ -216,7 +236,8 @@
       } else {
         // The old boundary block becomes whole again, the new one is split.
         for (let k = from * BLOCK; k < end(from); ++k) setEdge(k, true);
-        for (let b = Math.min(from, to); b <= Math.max(from, to); ++b) blocks[b]?.classList.toggle("off", b > to);
+        for (let b = Math.min(from, to); b <= Math.max(from, to); ++b)
+          blocks[b]?.classList.toggle("off", b > to);
         for (let k = to * BLOCK; k < end(to); ++k) setEdge(k, k < count);
       }
       shown = count;
@@ -231,7 +252,9 @@
   function makeDrawing(steps) {
     const beforePane = document.getElementById("before-pane");
     const afterPane = document.getElementById("after-pane");
-    const before = steps.pairs.map((p, k) => (p[0] === ADDED ? document.getElementById("b-e" + k) : null));
+    const before = steps.pairs.map((p, k) =>
+      p[0] === ADDED ? document.getElementById("b-e" + k) : null,
+    );
     const after = steps.walk.map((k) => document.getElementById("a-e" + k));
     const beforeBlocks = makeEdgeBlocks(before);
     const afterBlocks = makeEdgeBlocks(after);
@@ -239,8 +262,10 @@
     let marked = [];
 
     function markTurned(count) {
-      for (; turnedMarks < count; ++turnedMarks) before[steps.walk[turnedMarks]]?.classList.add("turned");
-      for (; turnedMarks > count; --turnedMarks) before[steps.walk[turnedMarks - 1]]?.classList.remove("turned");
+      for (; turnedMarks < count; ++turnedMarks)
+        before[steps.walk[turnedMarks]]?.classList.add("turned");
+      for (; turnedMarks > count; --turnedMarks)
+        before[steps.walk[turnedMarks - 1]]?.classList.remove("turned");
     }
     function mark(element, name) {
       if (!element) return;
@@ -303,7 +328,9 @@
       }
       const markEl = document.createElement("mark");
       markEl.textContent = String(list[entry]);
-      const rest = lineText(v, list.slice(entry)).slice(lineText(v, []).length + markEl.textContent.length);
+      const rest = lineText(v, list.slice(entry)).slice(
+        lineText(v, []).length + markEl.textContent.length,
+      );
       lines[v].replaceChildren(lineText(v, list.slice(0, entry)), markEl, rest + "\n");
     }
     function show(lists, changed, markAt) {
@@ -312,7 +339,8 @@
         changed.add(markedLine);
       }
       if (markAt !== null) changed.add(markAt.v);
-      for (const v of changed) showLine(v, lists[v], markAt !== null && markAt.v === v ? markAt.entry : -1);
+      for (const v of changed)
+        showLine(v, lists[v], markAt !== null && markAt.v === v ? markAt.entry : -1);
       markedLine = markAt === null ? -1 : markAt.v;
       if (markedLine >= 0) lines[markedLine].classList.add("changed");
       return markedLine >= 0 ? lines[markedLine] : null;
@@ -327,9 +355,17 @@
   const lists = makeLists(steps);
   const drawing = makeDrawing(steps);
   const listingPane = document.getElementById("listing");
-  const graphListing = makeListing(document.getElementById("graph-listing"), dialogue.header, steps.n);
+  const graphListing = makeListing(
+    document.getElementById("graph-listing"),
+    dialogue.header,
+    steps.n,
+  );
   const reversedSection = document.getElementById("reversed-listing");
-  const reversedListing = makeListing(document.getElementById("reversed-lines"), dialogue.header, steps.n);
+  const reversedListing = makeListing(
+    document.getElementById("reversed-lines"),
+    dialogue.header,
+    steps.n,
+  );
   const controls = {
     caption: document.getElementById("caption"),
     message: document.getElementById("message"),
@@ -352,7 +388,8 @@
     const last = makeLists(steps);
     last.moveTo(steps.last);
     let widest = lineText(steps.n, []).length;
-    for (const list of [...last.graph, ...last.reversed]) widest = Math.max(widest, lineText(steps.n, list).length);
+    for (const list of [...last.graph, ...last.reversed])
+      widest = Math.max(widest, lineText(steps.n, list).length);
     return widest;
   }
   listingPane.style.setProperty("--line-width", widestLine() + "ch");
@@ -369,7 +406,8 @@
     const top = line.offsetTop - header;
     const bottom = line.offsetTop + line.offsetHeight;
     if (top < listingPane.scrollTop) listingPane.scrollTop = top;
-    else if (bottom > listingPane.scrollTop + listingPane.clientHeight) listingPane.scrollTop = bottom - listingPane.clientHeight;
+    else if (bottom > listingPane.scrollTop + listingPane.clientHeight)
+      listingPane.scrollTop = bottom - listingPane.clientHeight;
   }
 
   // Which entry of which list step k marks, in the graph and in the reversal.
@@ -378,10 +416,15 @@
     const t = steps.turnedAt(k);
     if (t !== undefined) {
       const [, u, v] = steps.pairs[t];
-      return { graph: { v: u, entry: steps.entryAt.get(t) }, reversed: { v, entry: lists.reversed[v].length - 1 } };
+      return {
+        graph: { v: u, entry: steps.entryAt.get(t) },
+        reversed: { v, entry: lists.reversed[v].length - 1 },
+      };
     }
-    if (p !== undefined && p[0] === ADDED) return { graph: { v: p[1], entry: lists.graph[p[1]].length - 1 }, reversed: null };
-    if (p !== undefined && p[0] === DUPLICATE) return { graph: { v: p[1], entry: steps.entryAt.get(steps.original(p)) }, reversed: null };
+    if (p !== undefined && p[0] === ADDED)
+      return { graph: { v: p[1], entry: lists.graph[p[1]].length - 1 }, reversed: null };
+    if (p !== undefined && p[0] === DUPLICATE)
+      return { graph: { v: p[1], entry: steps.entryAt.get(steps.original(p)) }, reversed: null };
     return { graph: null, reversed: null };
   }
 
@@ -404,7 +447,10 @@
     setText(controls.caption, said.text);
     setText(controls.message, said.message);
     setText(controls.note, said.note);
-    setText(controls.announce, [said.text, said.message, said.note].filter((s) => s !== "").join(". "));
+    setText(
+      controls.announce,
+      [said.text, said.message, said.note].filter((s) => s !== "").join(". "),
+    );
     controls.slider.value = String(k);
     setText(controls.position, "Step " + k + " of " + steps.last);
     controls.previous.disabled = k === 0;
@@ -457,7 +503,8 @@
   }
   function tick() {
     go(state.step + 1);
-    timer = state.step === steps.last ? null : setTimeout(tick, Number(controls.speed.value) * 1000);
+    timer =
+      state.step === steps.last ? null : setTimeout(tick, Number(controls.speed.value) * 1000);
     if (timer === null) pause();
   }
   function play() {
@@ -511,7 +558,7 @@
         const r = picture.getBoundingClientRect();
         zoom(Math.exp(-event.deltaY / 300), event.clientX - r.left, event.clientY - r.top);
       },
-      { passive: false }
+      { passive: false },
     );
     // One pointer drags; two pinch, about their midpoint.
     const pointers = new Map();
@@ -538,7 +585,8 @@
         apply();
       }
     });
-    for (const type of ["pointerup", "pointercancel"]) picture.addEventListener(type, (event) => pointers.delete(event.pointerId));
+    for (const type of ["pointerup", "pointercancel"])
+      picture.addEventListener(type, (event) => pointers.delete(event.pointerId));
     return { zoomAtCentre, reset, pan };
   }
 
@@ -559,7 +607,9 @@
   controls.flip.addEventListener("click", flip);
   controls.play.addEventListener("click", () => (timer === null ? play() : pause()));
   document.getElementById("zoom-reset").addEventListener("click", zoom.reset);
-  toggleListing.addEventListener("click", () => showListing(document.body.classList.contains("no-listing")));
+  toggleListing.addEventListener("click", () =>
+    showListing(document.body.classList.contains("no-listing")),
+  );
   window.addEventListener("hashchange", () => move(stepOf(location.hash)));
 
   // Keys for the steps (a presenter's clicker sends PageDown and PageUp),

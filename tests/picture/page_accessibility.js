@@ -40,7 +40,12 @@ async function main() {
     let loads = 0;
     const problems = [];
     for (const [width, height] of SIZES) {
-      await send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false });
+      await send("Emulation.setDeviceMetricsOverride", {
+        width,
+        height,
+        deviceScaleFactor: 1,
+        mobile: false,
+      });
       for (const step of STEPS) {
         const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
         await send("Page.navigate", { url: `${url}?${++loads}#step=${step}` });
@@ -56,7 +61,9 @@ async function main() {
       }
     }
     if (problems.length > 0) throw new Error("\n  " + [...new Set(problems)].join("\n  "));
-    console.log(`page_accessibility: no violation at ${SIZES.length} sizes and ${STEPS.length} steps`);
+    console.log(
+      `page_accessibility: no violation at ${SIZES.length} sizes and ${STEPS.length} steps`,
+    );
   } finally {
     clearTimeout(watchdog);
     await browser.close();

@@ -37,14 +37,18 @@ const MEASURE = `(() => {
 
 function problemsAt(name, m) {
   const problems = [];
-  if (m.scrollWidth > m.width) problems.push(`scrolls sideways (${m.scrollWidth} px in ${m.width})`);
+  if (m.scrollWidth > m.width)
+    problems.push(`scrolls sideways (${m.scrollWidth} px in ${m.width})`);
   for (const [id, r] of m.controls)
     if (r.left < 0 || r.top < 0 || r.right > m.width || r.bottom > m.height || r.width === 0)
       problems.push(`#${id} is off screen (${JSON.stringify(r)})`);
   const stacked = m.listing.top >= m.picture.bottom;
   const share = m.picture.width / m.width;
   const least = stacked ? STACKED : SIDE_BY_SIDE;
-  if (share < least) problems.push(`the drawing has ${(share * 100).toFixed(0)}% of the width, less than ${least * 100}%`);
+  if (share < least)
+    problems.push(
+      `the drawing has ${(share * 100).toFixed(0)}% of the width, less than ${least * 100}%`,
+    );
   if (m.width < 900 && !stacked) problems.push("the listing is not under the drawing");
   return problems.map((p) => `${name}: ${p}`);
 }
@@ -92,7 +96,12 @@ async function main() {
       }
       if (zoom === 1 && (width === 1024 || width === 400)) await shoot(`page_${name}.png`);
     }
-    await send("Emulation.setDeviceMetricsOverride", { width: 1280, height: 800, deviceScaleFactor: 1, mobile: false });
+    await send("Emulation.setDeviceMetricsOverride", {
+      width: 1280,
+      height: 800,
+      deviceScaleFactor: 1,
+      mobile: false,
+    });
     await open(Number(lastPair) + 3);
     await shoot("page_walk_step.png");
     await open(999999);

@@ -1,7 +1,8 @@
 // Moves through a step-through page in headless Chromium the way a person
 // does (the buttons, the arrow keys, Home and End, the slider, an address
-// typed after the page has loaded, play, the walk through the reversal) and, after every move, compares
-// what the page shows with the transcript it was made from: the listing, the
+// typed after the page has loaded, play, the walk through the reversal,
+// the drawing's zoom) and, after every move, compares what the page shows
+// with the transcript it was made from: the listing, the
 // lines and entries marked, the edges drawn, faded and standing out, and
 // the address's #step=K. The
 // page keeps the lists of the step it shows and moves from there, so only a
@@ -41,13 +42,13 @@ async function main() {
     // Listening from before the page loads, so that nothing it says is missed.
     const said = [];
     browser.on("Runtime.consoleAPICalled", (e) =>
-      said.push("console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" "))
+      said.push("console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" ")),
     );
     browser.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
-      said.push("exception: " + (d.exception?.description ?? d.text))
+      said.push("exception: " + (d.exception?.description ?? d.text)),
     );
     browser.on("Log.entryAdded", ({ entry }) =>
-      said.push(`log (${entry.level}, ${entry.source}): ${entry.text}`)
+      said.push(`log (${entry.level}, ${entry.source}): ${entry.text}`),
     );
     await send("Runtime.enable");
     await send("Log.enable");
@@ -59,7 +60,7 @@ async function main() {
     // Every edge of an added pair is in the page, before the reversal and
     // after it, so that one left out cannot pass for one hidden.
     const ids = await evaluate(
-      `[...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].map((e) => e.id).sort()`
+      `[...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].map((e) => e.id).sort()`,
     );
     const all = steps.added.flatMap((p) => ["a-e" + p, "b-e" + p]).sort();
     if (JSON.stringify(ids) !== JSON.stringify(all))
@@ -99,7 +100,8 @@ async function main() {
     async function check(what, k) {
       const problem = difference(expected(steps, k), await evaluate(SHOWN), FIELDS);
       if (problem !== null) throw new Error(`after ${what} (step ${k}): ${problem}`);
-      if (said.length > 0) throw new Error(`after ${what} (step ${k}): the page said\n  ${said.join("\n  ")}`);
+      if (said.length > 0)
+        throw new Error(`after ${what} (step ${k}): the page said\n  ${said.join("\n  ")}`);
     }
 
     const last = steps.last;
@@ -186,12 +188,15 @@ async function main() {
     await press("ArrowLeft", "ArrowLeft", 8);
     const zoomed = await view();
     if (!/translate\(.+\) scale\(1\.25\)/.test(zoomed) || /translate\(0px, 0px\)/.test(zoomed))
-      throw new Error(`+ and Shift+ArrowLeft did not zoom and move the drawing: ${JSON.stringify(zoomed)}`);
+      throw new Error(
+        `+ and Shift+ArrowLeft did not zoom and move the drawing: ${JSON.stringify(zoomed)}`,
+      );
     await key("ArrowLeft");
     await check("ArrowLeft, zoomed", 0);
     if ((await view()) !== zoomed) throw new Error("a step did not keep the drawing's view");
     await press("0", "Digit0");
-    if ((await view()) !== "translate(0px, 0px) scale(1)") throw new Error("0 did not reset the view");
+    if ((await view()) !== "translate(0px, 0px) scale(1)")
+      throw new Error("0 did not reset the view");
 
     // Play, at its fastest: one tick from the step before the last to the
     // last, where it stops. Waiting half as long again as that tick took

@@ -21,7 +21,16 @@ const KEYS = {
   Home: { code: "Home", windowsVirtualKeyCode: 36 },
   j: { code: "KeyJ", windowsVirtualKeyCode: 74 },
 };
-const FIELDS = ["hash", "caption", "listing", "reversedListing", "marked", "edges", "faded", "newEdge"];
+const FIELDS = [
+  "hash",
+  "caption",
+  "listing",
+  "reversedListing",
+  "marked",
+  "edges",
+  "faded",
+  "newEdge",
+];
 
 async function walkPage(browser, session, page, transcriptPath) {
   const send = (method, params) => browser.send(method, params, session);
@@ -31,7 +40,8 @@ async function walkPage(browser, session, page, transcriptPath) {
   // The order worked out here must itself give the program's reversed listing.
   const end = expected(steps, steps.last);
   const final = HEADER + "\n" + steps.final.map((line) => line + "\n").join("");
-  if (end.reversedListing !== final) throw new Error("the walk's order does not give the transcript's reversal");
+  if (end.reversedListing !== final)
+    throw new Error("the walk's order does not give the transcript's reversal");
 
   const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
   await send("Page.navigate", { url: "file://" + path.resolve(page) + "#step=" + steps.pairCount });
@@ -43,7 +53,8 @@ async function walkPage(browser, session, page, transcriptPath) {
   };
   const check = async (what, k) => {
     const problem = difference(expected(steps, k), await evaluate(SHOWN), FIELDS);
-    if (problem !== null) throw new Error(`${path.basename(transcriptPath)}, after ${what} (step ${k}): ${problem}`);
+    if (problem !== null)
+      throw new Error(`${path.basename(transcriptPath)}, after ${what} (step ${k}): ${problem}`);
   };
 
   const P = steps.pairCount;
@@ -97,16 +108,19 @@ async function main() {
     const said = [];
     browser.on("Runtime.consoleAPICalled", (e) => said.push("console." + e.type));
     browser.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
-      said.push("exception: " + (d.exception?.description ?? d.text))
+      said.push("exception: " + (d.exception?.description ?? d.text)),
     );
     browser.on("Log.entryAdded", ({ entry }) => said.push(`log (${entry.level}): ${entry.text}`));
-    for (const method of ["Runtime.enable", "Log.enable", "Page.enable"]) await browser.send(method, {}, session);
+    for (const method of ["Runtime.enable", "Log.enable", "Page.enable"])
+      await browser.send(method, {}, session);
     let moves = 0;
     for (let at = 0; at < pairs.length; at += 2) {
       moves += await walkPage(browser, session, pairs[at], pairs[at + 1]);
       if (said.length > 0) throw new Error(`${pairs[at]}: the page said\n  ${said.join("\n  ")}`);
     }
-    console.log(`page_walk: ${moves} moves through ${pairs.length / 2} reversals as the transcripts say`);
+    console.log(
+      `page_walk: ${moves} moves through ${pairs.length / 2} reversals as the transcripts say`,
+    );
   } finally {
     clearTimeout(watchdog);
     await browser.close();

@@ -36,7 +36,7 @@ function stepsOf(transcript) {
     if (line !== HEADER) return;
     listings.push(text.slice(at + 1, at + 1 + n));
     const said = /addAdj\(\): duplicate adjacency (\d+) already exists for (\d+)/.exec(
-      text.slice(since, at).join("\n")
+      text.slice(since, at).join("\n"),
     );
     duplicates.push(said === null ? null : { from: Number(said[2]), to: Number(said[1]) });
     since = at + 1 + n;
@@ -59,7 +59,17 @@ function stepsOf(transcript) {
   last.forEach((line, u) => entriesOf(line).forEach((v, at) => walk.push({ u, v, at })));
   walk.forEach((edge) => (edge.pair = pairOfEdge.get(edge.u + "," + edge.v)));
   const final = reversed ? listings[pairCount + 1] : null;
-  return { n, listings, duplicates, pairCount, added, walk, reversed, final, last: reversed ? pairCount + 1 + walk.length : pairCount };
+  return {
+    n,
+    listings,
+    duplicates,
+    pairCount,
+    added,
+    walk,
+    reversed,
+    final,
+    last: reversed ? pairCount + 1 + walk.length : pairCount,
+  };
 }
 
 // What the page should show at step k: its listings, the lines marked and
