@@ -2,12 +2,12 @@
 // does (the buttons, the arrow keys, Home and End, the slider, an address
 // typed after the page has loaded, play, the walk through the reversal,
 // the drawing's zoom) and, after every move, compares what the page shows
-// with the transcript it was made from: the listing, the
-// lines and entries marked, the edges drawn, faded and standing out, and
-// the address's #step=K. The
-// page keeps the lists of the step it shows and moves from there, so only a
-// move, above all one back or across a block of edges, can show a fault in
-// that. Any console message or exception fails too.
+// with the transcript it was made from: both listings, the lines and
+// entries marked, the edges drawn, faded and standing out, and the
+// address's #step=K. The page keeps the lists of the step it shows and
+// moves from there, so only a move, above all one back or across a block of
+// edges, can show a fault in that. Any console message or exception fails
+// too.
 //
 // Usage: node page_moves.js CHROMIUM PAGE TRANSCRIPT
 // Exits 1 at the first mismatch, saying which move and what differs.
