@@ -1,5 +1,7 @@
-// Times the step-through page in headless Chromium: from the first step to
-// the last and back, and from the first to the last pair and back. It drives
+// Times the step-through page in headless Chromium: how long it takes to
+// open, from the first step to the last and back, from the first to the last
+// pair and back, into the middle of the reversal's walk and back, and single
+// steps among the pairs and within the walk. It drives
 // the page the way a person does (the End and Home keys, the slider) and
 // talks to the browser through tests/picture/devtools_pipe.js.
 //
@@ -27,13 +29,17 @@ const measure = `(async () => {
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   const slider = document.getElementById("slider");
   const last = Number(slider.max);
+  const pairCount = JSON.parse(document.getElementById("dialogue").textContent).pairs.length;
+  const walkMiddle = (pairCount + 1 + last) >> 1;
+  const slide = (k) => { slider.value = String(k); slider.dispatchEvent(new Event("input")); };
   const key = (name) => document.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true }));
   const moves = {
     End: () => key("End"),
     Home: () => key("Home"),
     ArrowRight: () => key("ArrowRight"),
     ArrowLeft: () => key("ArrowLeft"),
-    lastPair: () => { slider.value = String(last - 1); slider.dispatchEvent(new Event("input")); },
+    lastPair: () => slide(pairCount),
+    walkMiddle: () => slide(walkMiddle),
   };
   async function time(move) {
     const start = performance.now();
@@ -45,13 +51,22 @@ const measure = `(async () => {
   }
   const state = () =>
     document.getElementById("listing").innerHTML +
-    [...document.querySelectorAll(".pane, .block, .edge")].map((e) => e.getAttribute("class")).join();
-  const trips = [["toLast", "End", "Home"], ["toLastPair", "lastPair", "Home"], ["oneStep", "ArrowRight", "ArrowLeft"]];
-  const samples = { toLast: [], toLastPair: [], oneStep: [] };
+    [...document.querySelectorAll(".pane, .block, .edge")].map((e) => e.getAttribute("class")).join()
+      // Marks of turned edges stay, unseen, outside the reversal.
+      .replace(/ turned/g, "");
+  const trips = [
+    ["toLast", "End", "Home"],
+    ["toLastPair", "lastPair", "Home"],
+    ["toWalkMiddle", "walkMiddle", "Home"],
+    ["oneStep", "ArrowRight", "ArrowLeft"],
+    ["oneWalkStep", "ArrowRight", "ArrowLeft"],
+  ].filter(([name]) => walkMiddle < last || !/Walk/.test(name)); // a page with no walk has none
+  const samples = Object.fromEntries(trips.map(([name]) => [name, []]));
+  const starts = { oneStep: pairCount >> 1, oneWalkStep: walkMiddle };
   await frame();
   for (let i = 0; i < ${runs}; ++i) {
     for (const [name, there, back] of trips) {
-      if (name === "oneStep") { slider.value = String(last >> 1); slider.dispatchEvent(new Event("input")); }
+      if (name in starts) slide(starts[name]);
       const before = state();
       await frame();
       const forth = await time(there);
@@ -61,7 +76,9 @@ const measure = `(async () => {
     }
     key("Home");
   }
-  return { last, samples, edges: document.querySelectorAll(".edge").length };
+  const paint = performance.getEntriesByName("first-contentful-paint")[0];
+  const opened = { firstFrame: paint ? paint.startTime : NaN, loaded: performance.getEntriesByType("navigation")[0].loadEventEnd };
+  return { last, samples, opened, edges: document.querySelectorAll(".edge").length };
 })()`;
 
 function median(values) {
@@ -71,23 +88,30 @@ function median(values) {
 
 async function main() {
   const sessionId = await browser.attach();
-  while ((await browser.evaluate(sessionId, "document.readyState")) !== "complete")
-    await new Promise((r) => setTimeout(r, 50));
+  const ready = `document.readyState === "complete" && document.getElementById("slider") !== null`;
+  while (!(await browser.evaluate(sessionId, ready))) await new Promise((r) => setTimeout(r, 50));
   const result = await browser.evaluate(sessionId, measure);
   console.log(
     `page: ${fs.statSync(page).size} bytes, ${result.last} steps after the first, ` +
-      `${result.edges} edge elements; ${runs} runs, medians:`
+      `${result.edges} edge elements; ${runs} runs, medians:`,
+  );
+  console.log(
+    `  opening: first drawn frame at ${result.opened.firstFrame.toFixed(0)} ms, ` +
+      `loaded at ${result.opened.loaded.toFixed(0)} ms`,
   );
   for (const [name, label] of [
-    ["toLast", "first step -> last (the reversal) -> first"],
+    ["toLast", "first step -> last (the reversal's end) -> first"],
     ["toLastPair", "first step -> last pair -> first"],
-    ["oneStep", "middle step -> next -> middle"],
+    ["toWalkMiddle", "first step -> middle of the reversal -> first"],
+    ["oneStep", "middle pair -> next -> middle"],
+    ["oneWalkStep", "middle of the reversal -> next -> middle"],
   ]) {
+    if (!(name in result.samples)) continue;
     const laidOut = median(result.samples[name].map((s) => s[0]));
     const framed = median(result.samples[name].map((s) => s[1]));
     console.log(
       `  ${label}: ${laidOut.toFixed(1)} ms script, style and layout; ` +
-        `${framed.toFixed(1)} ms to the next frames`
+        `${framed.toFixed(1)} ms to the next frames`,
     );
   }
 }

@@ -387,21 +387,22 @@ const std::size_t bytesPerVertex = 280;
 const std::size_t bytesPerEdge = 200;
 
 // The step-through page, with the graph drawn before and after its reversal.
-std::string page(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout) {
+std::string page(const Graphviz& graphviz, const Dialogue& dialogue, const std::string& name,
+                 const Layout& layout) {
     const std::string before = svgElement(graphviz, dialogue, layout, Side::before);
     const std::string after =
         dialogue.reversed ? svgElement(graphviz, dialogue, layout, Side::after) : "";
     if (before.empty() || (dialogue.reversed && after.empty())) return "";
     std::ostringstream page;
-    writePage(page, dialogue, before, after);
+    writePage(page, dialogue, name, before, after);
     return page.str();
 }
 
 // What the child does: makes the drawing in `bytes`, and says whether it
 // could. A drawing is never empty, so an empty one made says that this
 // installation of Graphviz cannot render `format`.
-bool makeDrawing(const std::string& format, const Dialogue& dialogue, int /*dpi*/,
-                 std::string& bytes) {
+bool makeDrawing(const std::string& format, const Dialogue& dialogue, const std::string& name,
+                 int /*dpi*/, std::string& bytes) {
     if (format == "dot") {
         bytes = dotText(dialogue);
         // Written to memory, the text fails only where the memory does.
@@ -413,7 +414,7 @@ bool makeDrawing(const std::string& format, const Dialogue& dialogue, int /*dpi*
     if (format != "html" && !graphviz.renders(format)) return true;
     const Layout layout = layOut(graphviz, dialogue);
     if (!layout.ok) return false;
-    bytes = format == "html" ? page(graphviz, dialogue, layout)
+    bytes = format == "html" ? page(graphviz, dialogue, name, layout)
                              : renderPicture(graphviz, format, dialogue, layout);
     return !bytes.empty();
 }
@@ -441,14 +442,14 @@ std::string attemptProblem(Attempt::Outcome outcome, const std::string& format) 
 
 }  // namespace
 
-std::string draw(const std::string& format, const Dialogue& dialogue, int dpi,
-                 std::string& drawing) {
+std::string draw(const std::string& format, const Dialogue& dialogue, const std::string& name,
+                 int dpi, std::string& drawing) {
     const std::size_t memoryNeeded =
         bytesPerVertex * static_cast<std::size_t>(dialogue.vertexCount) +
         bytesPerEdge * static_cast<std::size_t>(addedCount(dialogue));
-    Attempt attempt =
-        runIsolated([&](std::string& bytes) { return makeDrawing(format, dialogue, dpi, bytes); },
-                    std::chrono::seconds(drawingSeconds), memoryNeeded);
+    Attempt attempt = runIsolated(
+        [&](std::string& bytes) { return makeDrawing(format, dialogue, name, dpi, bytes); },
+        std::chrono::seconds(drawingSeconds), memoryNeeded);
     if (attempt.outcome != Attempt::Outcome::done || attempt.bytes.empty())
         return attemptProblem(attempt.outcome, format);
     drawing = std::move(attempt.bytes);

@@ -66,12 +66,12 @@ std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const
                        Side side);
 
 // The drawing of `dialogue` in `format` (dot, svg, png, pdf or html), made
-// whole in `drawing`; `dpi` is the resolution of a png, 0 for the drawing's
-// own. All of Graphviz's work is done in a child process, so that its crash,
-// its hang or its running out of memory costs only that attempt. Returns why
-// it failed, in one line, or "".
-std::string draw(const std::string& format, const Dialogue& dialogue, int dpi,
-                 std::string& drawing);
+// whole in `drawing`; `name` is the transcript's, which the page's title
+// shows, and `dpi` the resolution of a png, 0 for the drawing's own. All of Graphviz's work is done
+// in a child process, so that its crash, its hang or its running out of memory costs only that
+// attempt. Returns why it failed, in one line, or "".
+std::string draw(const std::string& format, const Dialogue& dialogue, const std::string& name,
+                 int dpi, std::string& drawing);
 
 }  // namespace picture
 

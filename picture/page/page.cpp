@@ -1,6 +1,7 @@
 #include "page.h"
 
 #include <string>
+#include <string_view>
 
 #include "page_template.h"
 
@@ -21,15 +22,45 @@ int outcomeCode(Pair::Outcome outcome) {
     return 1;  // not reached: every outcome is named above
 }
 
-// The dialogue as the page's script reads it: numbers only, so nothing from
-// a transcript can become markup, and the block can never hold "</script>".
-std::string dialogueJson(const Dialogue& dialogue) {
-    std::string json = "{\"vertexCount\":" + std::to_string(dialogue.vertexCount) + ",\"pairs\":[";
+constexpr std::string_view hexDigits = "0123456789abcdef";
+
+// `text` as a JSON string that is safe inside the page's data block: every
+// character that could end the block or start markup is written as an
+// escape, and so is every control character.
+std::string jsonString(const std::string& text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
+            json += "\\u00";
+            json += hexDigits[byte >> 4U];
+            json += hexDigits[byte & 0xFU];
+        } else {
+            json += c;
+        }
+    }
+    return json + '"';
+}
+
+// A pair as [outcome, from, to], a rejected one with the program's message.
+std::string pairJson(const Pair& pair, int vertexCount) {
+    std::string json = '[' + std::to_string(outcomeCode(pair.outcome)) + ',' +
+                       std::to_string(pair.from) + ',' + std::to_string(pair.to);
+    if (pair.outcome != Pair::Outcome::added)
+        json += ',' + jsonString(messageText(pair, vertexCount));
+    return json + ']';
+}
+
+// The dialogue as the page's script reads it: the name, the program's own
+// texts and the pairs' numbers, all escaped, so that the block can never
+// hold markup or "</script>". No byte of the transcript is copied.
+std::string dialogueJson(const Dialogue& dialogue, const std::string& name) {
+    std::string json = "{\"name\":" + jsonString(name) +
+                       ",\"header\":" + jsonString(std::string(texts::header)) +
+                       ",\"vertexCount\":" + std::to_string(dialogue.vertexCount) + ",\"pairs\":[";
     const char* separator = "";
     for (const Pair& pair : dialogue.pairs) {
-        json += separator;
-        json += '[' + std::to_string(outcomeCode(pair.outcome)) + ',' + std::to_string(pair.from) +
-                ',' + std::to_string(pair.to) + ']';
+        json += separator + pairJson(pair, dialogue.vertexCount);
         separator = ",";
     }
     json += "],\"reversed\":";
@@ -40,10 +71,10 @@ std::string dialogueJson(const Dialogue& dialogue) {
 
 }  // namespace
 
-void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& before,
-               const std::string& after) {
+void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& name,
+               const std::string& before, const std::string& after) {
     out << page::pageOpening << before << page::pageBetweenDrawings << after << page::pageBeforeData
-        << dialogueJson(dialogue) << page::pageClosing;
+        << dialogueJson(dialogue, name) << page::pageClosing;
 }
 
 }  // namespace picture

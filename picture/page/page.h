@@ -15,9 +15,11 @@ namespace picture {
 // the edge of pair k (from 0, as in dialogue.pairs) in a group with id
 // "b-e<k>"; `after` draws the same vertices at the same places with the
 // reversed edges, the reversal of pair k's edge with id "a-e<k>", and is
-// empty when the dialogue is not reversed.
-void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& before,
-               const std::string& after);
+// empty when the dialogue is not reversed. `name` names the transcript (a
+// file's name, or "standard input") in the page's title; it is data, and can
+// put no markup into the page.
+void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& name,
+               const std::string& before, const std::string& after);
 
 }  // namespace picture
 

@@ -1,302 +1,652 @@
-// Steps through the dialogue. The page holds the pairs alone; the lists of a
-// step, its listing and its edges are rebuilt from them, and a move touches
-// only what changes between the two steps.
+// Steps through the dialogue and then through the reversal, edge by edge.
+// The page holds the pairs alone: the steps (a model) compute any step's
+// lists from them, and the view shows a step by touching only what changes
+// between the step it shows and the next.
 "use strict";
 (function () {
+  // ---- The steps -------------------------------------------------------
+
   // The outcomes as writePage codes them.
   const ADDED = 0;
   const OUT_OF_BOUNDS = 1;
   const DUPLICATE = 2;
-  const HEADER = "Adjacencies: All Vertices and their respective adj lists:\n";
-  const PLAY_INTERVAL_MS = 1200;
-  // Pairs per block of edges: a move hides or shows whole blocks, and single
-  // edges only within the block where it ends.
-  const BLOCK = 64;
-
-  const caption = document.getElementById("caption");
-  const message = document.getElementById("message");
-  const listing = document.getElementById("listing");
-  const beforePane = document.getElementById("before-pane");
-  const afterPane = document.getElementById("after-pane");
-  const previousButton = document.getElementById("previous");
-  const nextButton = document.getElementById("next");
-  const playButton = document.getElementById("play");
-  const slider = document.getElementById("slider");
-  const position = document.getElementById("position");
 
   function isId(value) {
     return Number.isInteger(value) && value >= 0;
   }
 
+  function isPair(p) {
+    if (!Array.isArray(p) || !isId(p[1]) || !isId(p[2])) return false;
+    if (p[0] === ADDED) return p.length === 3;
+    return (
+      (p[0] === OUT_OF_BOUNDS || p[0] === DUPLICATE) && p.length === 4 && typeof p[3] === "string"
+    );
+  }
+
   function readDialogue() {
     const data = JSON.parse(document.getElementById("dialogue").textContent);
     const valid =
+      typeof data.name === "string" &&
+      typeof data.header === "string" &&
       isId(data.vertexCount) &&
       typeof data.reversed === "boolean" &&
       Array.isArray(data.pairs) &&
-      data.pairs.every(
-        (p) =>
-          Array.isArray(p) &&
-          p.length === 3 &&
-          (p[0] === ADDED || p[0] === OUT_OF_BOUNDS || p[0] === DUPLICATE) &&
-          isId(p[1]) &&
-          isId(p[2])
-      );
+      data.pairs.every(isPair);
     if (!valid) throw new Error("the page's dialogue is malformed");
     return data;
   }
 
-  const dialogue = readDialogue();
-  const n = dialogue.vertexCount;
-  const pairs = dialogue.pairs;
-  const pairCount = pairs.length;
-  const reversalStep = dialogue.reversed ? pairCount + 1 : -1;
-  const lastStep = dialogue.reversed ? pairCount + 1 : pairCount;
-
-  // The edges of the added pairs, by pair index (null for a rejected pair).
-  const edges = pairs.map((p, k) =>
-    p[0] === ADDED ? document.getElementById("b-e" + k) : null
-  );
-
-  // The edges move into blocks, in the order of their pairs, beneath the
-  // vertices; their shapes and places stay as Graphviz drew them. Opacity
-  // hides them: it costs the browser far less than display or visibility,
-  // which make it lay out or restyle every shape within.
-  const blocks = [];
-  const graph = document.getElementById("before");
-  if (graph !== null) {
-    const firstNode = graph.querySelector(".node");
-    for (let first = 0; first < pairCount; first += BLOCK) {
-      const block = document.createElementNS("http://www.w3.org/2000/svg", "g");
-      block.setAttribute("class", "block");
-      for (let k = first; k < Math.min(first + BLOCK, pairCount); ++k)
-        if (edges[k]) block.appendChild(edges[k]);
-      graph.insertBefore(block, firstNode);
-      blocks.push(block);
-    }
-  }
-
-  // The edges of the pairs before `shown` are shown. Every block before the
-  // one that holds pair `shown` is shown whole, every block after it hidden
-  // whole, and within it each edge is shown or hidden by itself.
-  let shown = 0;
-  function setEdge(k, on) {
-    edges[k]?.classList.toggle("off", !on);
-  }
-  function blockEnd(b) {
-    return Math.min((b + 1) * BLOCK, pairCount);
-  }
-  blocks.forEach((block, b) => block.classList.toggle("off", b > 0));
-  for (let k = 0; k < blockEnd(0); ++k) setEdge(k, false);
-
-  function showEdges(count) {
-    const from = Math.floor(shown / BLOCK);
-    const to = Math.floor(count / BLOCK);
-    if (from === to) {
-      for (let k = Math.min(shown, count); k < Math.max(shown, count); ++k) setEdge(k, k < count);
-    } else {
-      // The old boundary block becomes whole again, the new one is split.
-      for (let k = from * BLOCK; k < blockEnd(from); ++k) setEdge(k, true);
-      for (let b = Math.min(from, to); b <= Math.max(from, to); ++b)
-        blocks[b]?.classList.toggle("off", b > to);
-      for (let k = to * BLOCK; k < blockEnd(to); ++k) setEdge(k, k < count);
-    }
-    shown = count;
-  }
-
-  // The lists after `applied` pairs; a pair is undone by a pop, as the pairs
-  // are undone in the reverse of the order they were added in.
-  const lists = Array.from({ length: n }, () => []);
-  let applied = 0;
-
+  // A list as the program writes it: "v-> a, b, ".
   function lineText(v, list) {
     let text = v + "-> ";
     for (const id of list) text += id + ", ";
-    return text + "\n";
+    return text;
   }
 
-  // The reversed listing's lines, made once, when first shown.
-  let reversedLines = null;
-  function reversalLines() {
-    if (reversedLines === null) {
-      const all = Array.from({ length: n }, () => []);
-      for (const p of pairs) if (p[0] === ADDED) all[p[1]].push(p[2]);
-      const turned = Array.from({ length: n }, () => []);
-      for (let u = 0; u < n; ++u) for (const v of all[u]) turned[v].push(u);
-      reversedLines = turned.map((list, v) => lineText(v, list));
+  // The steps of a dialogue: step 0 is the empty graph, step k the graph
+  // after pair k; then, if the transcript goes that far, the reversal starts
+  // (an empty reversed graph) and every edge is turned in the order the
+  // reversal takes them, sources ascending and each source's list in its
+  // own order. Any step's lists follow from the pairs.
+  function makeSteps(dialogue) {
+    const n = dialogue.vertexCount;
+    const pairs = dialogue.pairs;
+    const pairCount = pairs.length;
+    // The added pairs by source, each in the order its list holds them.
+    const bySource = Array.from({ length: n }, () => []);
+    pairs.forEach((p, k) => p[0] === ADDED && bySource[p[1]].push(k));
+    const walk = bySource.flat();
+    const reversalStart = dialogue.reversed ? pairCount + 1 : -1;
+    const last = dialogue.reversed ? reversalStart + walk.length : pairCount;
+
+    // Where pair k's entry stands in its source's list.
+    const entryAt = new Map();
+    for (const list of bySource) list.forEach((k, at) => entryAt.set(k, at));
+
+    // The pair that first added the edge of a duplicate.
+    function original(p) {
+      return bySource[p[1]].find((k) => pairs[k][2] === p[2]);
     }
-    return reversedLines;
+
+    return {
+      n,
+      pairs,
+      pairCount,
+      walk,
+      reversalStart,
+      last,
+      entryAt,
+      original,
+      clamp: (k) => Math.max(0, Math.min(last, k)),
+      pairsBy: (k) => Math.min(k, pairCount),
+      turnedBy: (k) => (dialogue.reversed && k > pairCount ? k - reversalStart : 0),
+      inReversal: (k) => dialogue.reversed && k > pairCount,
+      // The pair that step k took, or undefined.
+      pairOf: (k) => (k >= 1 && k <= pairCount ? pairs[k - 1] : undefined),
+      // The pair whose edge step k turned, or undefined.
+      turnedAt: (k) =>
+        dialogue.reversed && k > reversalStart ? walk[k - reversalStart - 1] : undefined,
+    };
   }
 
-  // One element per line of the listing, and the text each now shows.
-  listing.textContent = HEADER;
-  const lineElements = [];
-  const shownText = [];
-  for (let v = 0; v < n; ++v) {
-    const line = document.createElement("span");
-    line.className = "line";
-    shownText.push(lineText(v, lists[v]));
-    line.textContent = shownText[v];
-    lineElements.push(line);
-    listing.appendChild(line);
-  }
-
-  function showLine(v, text) {
-    if (shownText[v] !== text) {
-      shownText[v] = text;
-      lineElements[v].textContent = text;
+  // The lists of a step, kept for the step last asked for: the graph's lists
+  // after its pairs and the reversed lists after its turned edges. Pairs and
+  // turns are undone in the reverse of their order, so a move pops what the
+  // way there pushed. Returns the vertices whose lists changed.
+  function makeLists(steps) {
+    const graph = Array.from({ length: steps.n }, () => []);
+    const reversed = Array.from({ length: steps.n }, () => []);
+    let applied = 0;
+    let turned = 0;
+    function moveTo(k) {
+      const changed = { graph: new Set(), reversed: new Set() };
+      const pairTarget = steps.pairsBy(k);
+      const turnTarget = steps.turnedBy(k);
+      for (; turned > turnTarget; --turned) {
+        const p = steps.pairs[steps.walk[turned - 1]];
+        reversed[p[2]].pop();
+        changed.reversed.add(p[2]);
+      }
+      for (; applied < pairTarget; ++applied) {
+        const p = steps.pairs[applied];
+        if (p[0] !== ADDED) continue;
+        graph[p[1]].push(p[2]);
+        changed.graph.add(p[1]);
+      }
+      while (applied > pairTarget) {
+        const p = steps.pairs[--applied];
+        if (p[0] !== ADDED) continue;
+        graph[p[1]].pop();
+        changed.graph.add(p[1]);
+      }
+      for (; turned < turnTarget; ++turned) {
+        const p = steps.pairs[steps.walk[turned]];
+        reversed[p[2]].push(p[1]);
+        changed.reversed.add(p[2]);
+      }
+      return changed;
     }
+    return { graph, reversed, moveTo };
   }
+
+  // What a step says: its caption and, under it, the program's message and
+  // a plain explanation.
+  function describe(steps, k) {
+    const n = steps.n;
+    const E = steps.walk.length;
+    const p = steps.pairOf(k);
+    const turned = steps.turnedAt(k);
+    let text = "";
+    let message = "";
+    let note = "";
+    if (k === 0) {
+      text = "Start: " + n + (n === 1 ? " vertex" : " vertices") + ", no edges";
+    } else if (p !== undefined) {
+      const head = "Pair " + k + " of " + steps.pairCount + ": ";
+      text = head + p[1] + (p[0] === ADDED ? " -> " + p[2] + " added" : " " + p[2] + " rejected");
+      message = p[0] === ADDED ? "" : p[3];
+      note =
+        p[0] === OUT_OF_BOUNDS
+          ? outOfBoundsNote(n, p)
+          : p[0] === DUPLICATE
+            ? duplicateNote(steps, p)
+            : "";
+    } else if (turned === undefined) {
+      text =
+        E === 0
+          ? "Reversal: the graph has no edges, so the reversed graph stays empty"
+          : "Reversal: the reversed graph starts empty; its " +
+            E +
+            (E === 1 ? " edge is" : " edges are") +
+            " turned one by one, sources ascending";
+    } else {
+      const [, u, v] = steps.pairs[turned];
+      const j = k - steps.reversalStart;
+      text =
+        `Reversal, edge ${j} of ${E}: ${u} -> ${v} becomes ${v} -> ${u}, ` +
+        `appended to the list of ${v}`;
+    }
+    if (k === steps.last && steps.reversalStart === -1)
+      note = join(note, "The transcript ends before the reversal.");
+    else if (k === steps.last)
+      note = join(note, "The reversal is complete: every list is in ascending order.");
+    return { text, message, note };
+  }
+
+  function join(a, b) {
+    return a === "" ? b : a + " " + b;
+  }
+
+  function outOfBoundsNote(n, p) {
+    const bad = [...new Set([p[1], p[2]].filter((id) => id >= n))];
+    const which =
+      bad.length === 1 ? bad[0] + " is not a vertex" : bad.join(" and ") + " are not vertices";
+    const vertices =
+      n === 0
+        ? "the graph has none"
+        : n === 1
+          ? "the only vertex is 0"
+          : "the vertices are 0 to " + (n - 1);
+    return which + ": " + vertices + ".";
+  }
+
+  function duplicateNote(steps, p) {
+    const k = steps.original(p);
+    return `The edge ${p[1]} -> ${p[2]} is already there: pair ${k + 1} added it. It is marked.`;
+  }
+
+  // ---- The view: drawing ------------------------------------------------
+
+  // Pairs per block of edges: a move hides or shows whole blocks, and single
+  // edges only within the block where it ends. Opacity hides them: it costs
+  // the browser far less than display or visibility, which make it lay out
+  // or restyle every shape within.
+  const BLOCK = 64;
+  const SVG = "http://www.w3.org/2000/svg";
+
+  // The edges `edges` (elements, or null where a pair drew none) in blocks,
+  // in their order, in one group beneath the vertices; their shapes stay
+  // as drawn.
+  // show(count) shows the first `count` and hides the rest.
+  function makeEdgeBlocks(edges) {
+    const first = edges.find((e) => e !== null);
+    const blocks = [];
+    const end = (b) => Math.min((b + 1) * BLOCK, edges.length);
+    const setEdge = (k, on) => edges[k]?.classList.toggle("off", !on);
+    if (first !== undefined) {
+      const parent = first.parentNode;
+      const group = document.createElementNS(SVG, "g");
+      group.setAttribute("class", "edges");
+      parent.insertBefore(group, parent.querySelector(":scope > .node"));
+      for (let b = 0; b * BLOCK < edges.length; ++b) {
+        const block = document.createElementNS(SVG, "g");
+        block.setAttribute("class", "block" + (b > 0 ? " off" : ""));
+        for (let k = b * BLOCK; k < end(b); ++k) if (edges[k]) block.appendChild(edges[k]);
+        group.appendChild(block);
+        blocks.push(block);
+      }
+    }
+    for (let k = 0; k < end(0); ++k) setEdge(k, false);
+    let shown = 0;
+    function show(count) {
+      const from = Math.floor(shown / BLOCK);
+      const to = Math.floor(count / BLOCK);
+      if (from === to) {
+        for (let k = Math.min(shown, count); k < Math.max(shown, count); ++k) setEdge(k, k < count);
+      } else {
+        // The old boundary block becomes whole again, the new one is split.
+        for (let k = from * BLOCK; k < end(from); ++k) setEdge(k, true);
+        for (let b = Math.min(from, to); b <= Math.max(from, to); ++b)
+          blocks[b]?.classList.toggle("off", b > to);
+        for (let k = to * BLOCK; k < end(to); ++k) setEdge(k, k < count);
+      }
+      shown = count;
+    }
+    return { show };
+  }
+
+  // The two drawings, one on the other. Before the reversal the first shows
+  // the pairs' edges; during it the first shows the edges still to turn,
+  // faded, and the second, on top, those turned; at the end the second
+  // alone, or the first whole when flipped to compare.
+  function makeDrawing(steps) {
+    const beforePane = document.getElementById("before-pane");
+    const afterPane = document.getElementById("after-pane");
+    const before = steps.pairs.map((p, k) =>
+      p[0] === ADDED ? document.getElementById("b-e" + k) : null,
+    );
+    const after = steps.walk.map((k) => document.getElementById("a-e" + k));
+    const beforeBlocks = makeEdgeBlocks(before);
+    const afterBlocks = makeEdgeBlocks(after);
+    let turnedMarks = 0; // the edges, in the walk's order, marked as turned in the first drawing
+    let marked = [];
+
+    function markTurned(count) {
+      for (; turnedMarks < count; ++turnedMarks)
+        before[steps.walk[turnedMarks]]?.classList.add("turned");
+      for (; turnedMarks > count; --turnedMarks)
+        before[steps.walk[turnedMarks - 1]]?.classList.remove("turned");
+    }
+    function mark(element, name) {
+      if (!element) return;
+      element.classList.add(name);
+      marked.push([element, name]);
+    }
+
+    function show(k, flipped) {
+      const turned = steps.turnedBy(k);
+      const walking = steps.inReversal(k) && !(k === steps.last && turned > 0);
+      beforeBlocks.show(steps.pairsBy(k));
+      afterBlocks.show(turned);
+      // Outside the reversal the marks do not show: they stay till it is
+      // entered again, where they are moved from.
+      if (steps.inReversal(k)) markTurned(turned);
+      beforePane.classList.toggle("walking", walking && !flipped);
+      beforePane.classList.toggle("off", steps.inReversal(k) && !walking && !flipped);
+      afterPane.classList.toggle("off", !steps.inReversal(k) || flipped);
+
+      for (const [element, name] of marked) element.classList.remove(name);
+      marked = [];
+      const p = steps.pairOf(k);
+      if (p !== undefined && p[0] === ADDED) mark(before[k - 1], "new");
+      if (p !== undefined && p[0] === DUPLICATE) mark(before[steps.original(p)], "existing");
+      const t = steps.turnedAt(k);
+      if (t !== undefined && !flipped) mark(document.getElementById("a-e" + t), "new");
+    }
+    return { show };
+  }
+
+  // ---- The view: listing -----------------------------------------------
+
+  // A listing of n lines under the program's header, each line rewritten
+  // only when its text or its mark changes.
+  function makeListing(section, header, n) {
+    const head = document.createElement("span");
+    head.className = "header";
+    head.textContent = header + "\n";
+    section.appendChild(head);
+    const lines = [];
+    const shown = [];
+    for (let v = 0; v < n; ++v) {
+      const line = document.createElement("span");
+      line.className = "line";
+      line.textContent = lineText(v, []) + "\n";
+      section.appendChild(line);
+      lines.push(line);
+      shown.push({ text: lineText(v, []), key: "0:-1" });
+    }
+    let markedLine = -1;
+    // Line v shows `list`; its entry at `entry` is marked, if one is.
+    function showLine(v, list, entry) {
+      const key = list.length + ":" + entry;
+      const text = lineText(v, list);
+      if (shown[v].text === text && shown[v].key === key) return;
+      shown[v] = { text, key };
+      if (entry < 0) {
+        lines[v].textContent = text + "\n";
+        return;
+      }
+      const markEl = document.createElement("mark");
+      markEl.textContent = String(list[entry]);
+      const rest = lineText(v, list.slice(entry)).slice(
+        lineText(v, []).length + markEl.textContent.length,
+      );
+      lines[v].replaceChildren(lineText(v, list.slice(0, entry)), markEl, rest + "\n");
+    }
+    function show(lists, changed, markAt) {
+      if (markedLine >= 0) {
+        lines[markedLine].classList.remove("changed");
+        changed.add(markedLine);
+      }
+      if (markAt !== null) changed.add(markAt.v);
+      for (const v of changed)
+        showLine(v, lists[v], markAt !== null && markAt.v === v ? markAt.entry : -1);
+      markedLine = markAt === null ? -1 : markAt.v;
+      if (markedLine >= 0) lines[markedLine].classList.add("changed");
+      return markedLine >= 0 ? lines[markedLine] : null;
+    }
+    return { show };
+  }
+
+  // ---- The page --------------------------------------------------------
+
+  const dialogue = readDialogue();
+  const steps = makeSteps(dialogue);
+  const lists = makeLists(steps);
+  const drawing = makeDrawing(steps);
+  const listingPane = document.getElementById("listing");
+  const graphListing = makeListing(
+    document.getElementById("graph-listing"),
+    dialogue.header,
+    steps.n,
+  );
+  const reversedSection = document.getElementById("reversed-listing");
+  const reversedListing = makeListing(
+    document.getElementById("reversed-lines"),
+    dialogue.header,
+    steps.n,
+  );
+  const controls = {
+    caption: document.getElementById("caption"),
+    message: document.getElementById("message"),
+    note: document.getElementById("note"),
+    announce: document.getElementById("announce"),
+    previous: document.getElementById("previous"),
+    next: document.getElementById("next"),
+    skip: document.getElementById("skip"),
+    flip: document.getElementById("flip"),
+    play: document.getElementById("play"),
+    speed: document.getElementById("speed"),
+    slider: document.getElementById("slider"),
+    position: document.getElementById("position"),
+  };
+
+  // The listing is as wide as its longest line at any step, fixed once, so
+  // that a step's new text never makes the page lay out its width again.
+  // The longest lines are those of the last pair and of the reversal.
+  function widestLine() {
+    const last = makeLists(steps);
+    last.moveTo(steps.last);
+    let widest = lineText(steps.n, []).length;
+    for (const list of [...last.graph, ...last.reversed])
+      widest = Math.max(widest, lineText(steps.n, list).length);
+    return widest;
+  }
+  listingPane.style.setProperty("--line-width", widestLine() + "ch");
+
+  // The state in one place: the step shown, and whether the last step shows
+  // the graph before its reversal.
+  const state = { step: -1, flipped: false };
 
   // Scrolls the listing alone, and only as far as needed for `line` to be
-  // seen; scrollIntoView costs tens of milliseconds on a long listing.
+  // seen below the header that stays on top; scrollIntoView costs tens of
+  // milliseconds on a long listing.
   function bringIntoView(line) {
-    const top = line.offsetTop;
-    const bottom = top + line.offsetHeight;
-    if (top < listing.scrollTop) listing.scrollTop = top;
-    else if (bottom > listing.scrollTop + listing.clientHeight)
-      listing.scrollTop = bottom - listing.clientHeight;
+    const header = line.parentNode.firstChild.offsetHeight;
+    const top = line.offsetTop - header;
+    const bottom = line.offsetTop + line.offsetHeight;
+    if (top < listingPane.scrollTop) listingPane.scrollTop = top;
+    else if (bottom > listingPane.scrollTop + listingPane.clientHeight)
+      listingPane.scrollTop = bottom - listingPane.clientHeight;
   }
 
-  let step = 0;
-  let showingReversal = false;
-  let marked = [];
-  let newEdge = null;
-
-  function messageOf(p) {
-    if (p[0] === OUT_OF_BOUNDS)
-      return "AddEdge: edge " + p[1] + ", " + p[2] + "is out of bounds 0, " + (n - 1) + ". Abort.";
-    if (p[0] === DUPLICATE)
-      return (
-        "addAdj(): duplicate adjacency " + p[2] + " already exists for " + p[1] +
-        ". Ignorning add for " + p[2]
-      );
-    return "";
-  }
-
-  function describe(target) {
-    if (target === reversalStep) return ["Reversal: every arrow turned", ""];
-    if (target === 0) {
-      const start = "Start: " + n + (n === 1 ? " vertex" : " vertices") + ", no edges";
-      const cut = pairCount === 0 && !dialogue.reversed;
-      return [start, cut ? "The transcript ends before the reversal." : ""];
+  // Which entry of which list step k marks, in the graph and in the reversal.
+  function marksOf(k) {
+    const p = steps.pairOf(k);
+    const t = steps.turnedAt(k);
+    if (t !== undefined) {
+      const [, u, v] = steps.pairs[t];
+      return {
+        graph: { v: u, entry: steps.entryAt.get(t) },
+        reversed: { v, entry: lists.reversed[v].length - 1 },
+      };
     }
-    const p = pairs[target - 1];
-    const head = "Pair " + target + " of " + pairCount + ": ";
-    const text =
-      p[0] === ADDED ? head + p[1] + " -> " + p[2] + " added" : head + p[1] + " " + p[2] + " rejected";
-    let note = messageOf(p);
-    if (target === lastStep && !dialogue.reversed)
-      note += (note ? "  " : "") + "The transcript ends before the reversal.";
-    return [text, note];
+    if (p !== undefined && p[0] === ADDED)
+      return { graph: { v: p[1], entry: lists.graph[p[1]].length - 1 }, reversed: null };
+    if (p !== undefined && p[0] === DUPLICATE)
+      return { graph: { v: p[1], entry: steps.entryAt.get(steps.original(p)) }, reversed: null };
+    return { graph: null, reversed: null };
+  }
+
+  function showListings(k, changed) {
+    const marks = marksOf(k);
+    const graphLine = graphListing.show(lists.graph, changed.graph, marks.graph);
+    reversedSection.hidden = !steps.inReversal(k);
+    const reversedLine = reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
+    const line = reversedLine ?? graphLine;
+    if (line !== null) bringIntoView(line);
+  }
+
+  // Text is written only where it changes: a write lays out what holds it.
+  function setText(element, text) {
+    if (element.textContent !== text) element.textContent = text;
+  }
+
+  function showControls(k) {
+    const said = describe(steps, k);
+    setText(controls.caption, said.text);
+    setText(controls.message, said.message);
+    setText(controls.note, said.note);
+    setText(
+      controls.announce,
+      [said.text, said.message, said.note].filter((s) => s !== "").join(". "),
+    );
+    controls.slider.value = String(k);
+    setText(controls.position, "Step " + k + " of " + steps.last);
+    controls.previous.disabled = k === 0;
+    controls.next.disabled = k === steps.last;
+    controls.skip.disabled = k === steps.last;
+    controls.flip.disabled = !(k === steps.last && steps.turnedBy(k) > 0);
+    setText(controls.flip, state.flipped ? "Show after" : "Show before");
+    controls.flip.setAttribute("aria-pressed", String(state.flipped));
+    document.title = dialogue.name + ", step " + k + " of " + steps.last + ": graph reversal";
+    const hash = "#step=" + k;
+    if (location.hash !== hash) history.replaceState(null, "", hash);
   }
 
   function go(requested) {
-    const target = Math.max(0, Math.min(lastStep, requested));
+    const k = steps.clamp(requested);
+    if (k !== steps.last) state.flipped = false;
+    const changed = lists.moveTo(k);
+    drawing.show(k, state.flipped);
+    showListings(k, changed);
+    state.step = k;
+    showControls(k);
+  }
 
-    // The lists and the edges of the pairs up to the target.
-    const pairTarget = Math.min(target, pairCount);
-    const changed = new Set();
-    for (; applied < pairTarget; ++applied) {
-      const p = pairs[applied];
-      if (p[0] !== ADDED) continue;
-      lists[p[1]].push(p[2]);
-      changed.add(p[1]);
-    }
-    while (applied > pairTarget) {
-      const p = pairs[--applied];
-      if (p[0] !== ADDED) continue;
-      lists[p[1]].pop();
-      changed.add(p[1]);
-    }
-    showEdges(pairTarget);
+  function flip() {
+    if (state.step !== steps.last || steps.turnedBy(state.step) === 0) return;
+    state.flipped = !state.flipped;
+    go(state.step);
+  }
 
-    // The listing: the reversal replaces every line, any other step shows
-    // the lists, rebuilding only the lines whose list changed.
-    for (const line of marked) line.classList.remove("changed");
-    marked = [];
-    const toReversal = target === reversalStep;
-    if (toReversal) {
-      const turned = reversalLines();
-      for (let v = 0; v < n; ++v) {
-        if (turned[v] !== lineText(v, lists[v])) marked.push(lineElements[v]);
-        showLine(v, turned[v]);
-      }
-    } else if (showingReversal) {
-      for (let v = 0; v < n; ++v) showLine(v, lineText(v, lists[v]));
-    } else {
-      for (const v of changed) showLine(v, lineText(v, lists[v]));
-    }
-    if (showingReversal !== toReversal) {
-      showingReversal = toReversal;
-      beforePane.classList.toggle("off", toReversal);
-      afterPane.classList.toggle("off", !toReversal);
-    }
-
-    // What the step itself did: its edge stands out, its line is marked.
-    if (newEdge !== null) newEdge.classList.remove("new");
-    newEdge = null;
-    if (target >= 1 && target <= pairCount && pairs[target - 1][0] === ADDED) {
-      newEdge = edges[target - 1];
-      newEdge?.classList.add("new");
-      marked.push(lineElements[pairs[target - 1][1]]);
-    }
-    for (const line of marked) line.classList.add("changed");
-    if (marked.length === 1) bringIntoView(marked[0]);
-
-    const [text, note] = describe(target);
-    caption.textContent = text;
-    message.textContent = note;
-    step = target;
-    slider.value = String(target);
-    position.textContent = "Step " + target + " of " + lastStep;
-    previousButton.disabled = target === 0;
-    nextButton.disabled = target === lastStep;
-    const hash = "#step=" + target;
-    if (location.hash !== hash) history.replaceState(null, "", hash);
+  // From within the reversal, or from the last pair, to its end; from an
+  // earlier pair to the last pair.
+  function skipTarget(k) {
+    return k >= steps.pairCount ? steps.last : steps.pairCount;
   }
 
   // "#step=K" names step K; a K past the end means the last step, anything
   // else the first.
   function stepOf(hash) {
     const match = /^#step=(\d+)$/.exec(hash);
-    return match === null ? 0 : Math.min(Number(match[1]), lastStep);
+    return match === null ? 0 : steps.clamp(Number(match[1]));
   }
+
+  // ---- Play ------------------------------------------------------------
 
   let timer = null;
   function pause() {
-    if (timer !== null) clearInterval(timer);
+    if (timer !== null) clearTimeout(timer);
     timer = null;
-    playButton.textContent = "Play";
+    controls.play.textContent = "Play";
+  }
+  function tick() {
+    go(state.step + 1);
+    timer =
+      state.step === steps.last ? null : setTimeout(tick, Number(controls.speed.value) * 1000);
+    if (timer === null) pause();
   }
   function play() {
-    if (step === lastStep) go(0);
-    playButton.textContent = "Pause";
-    timer = setInterval(() => {
-      go(step + 1);
-      if (step === lastStep) pause();
-    }, PLAY_INTERVAL_MS);
+    if (state.step === steps.last) go(0);
+    controls.play.textContent = "Pause";
+    timer = setTimeout(tick, Number(controls.speed.value) * 1000);
+  }
+  // A move by hand stops play.
+  function move(k) {
+    pause();
+    go(k);
   }
 
-  slider.max = String(lastStep);
-  slider.addEventListener("input", () => go(Number(slider.value)));
-  previousButton.addEventListener("click", () => go(step - 1));
-  nextButton.addEventListener("click", () => go(step + 1));
-  playButton.addEventListener("click", () => (timer === null ? play() : pause()));
-  window.addEventListener("hashchange", () => go(stepOf(location.hash)));
-  document.addEventListener("keydown", (event) => {
-    // The slider moves itself with these keys.
-    if (event.target === slider || event.altKey || event.ctrlKey || event.metaKey) return;
-    const moves = {
-      ArrowLeft: () => step - 1,
-      ArrowRight: () => step + 1,
-      Home: () => 0,
-      End: () => lastStep,
+  // ---- Zoom and pan ----------------------------------------------------
+
+  // One view for both drawings, kept across steps: a scale about the top
+  // left corner, then a shift, in screen pixels.
+  function makeZoom() {
+    const picture = document.getElementById("picture");
+    const stage = document.getElementById("stage");
+    const view = { scale: 1, x: 0, y: 0 };
+    function apply() {
+      stage.style.transform = `translate(${view.x}px, ${view.y}px) scale(${view.scale})`;
+    }
+    // Scales by `factor` about the point (px, py) of the picture.
+    function zoom(factor, px, py) {
+      const scale = Math.max(0.25, Math.min(40, view.scale * factor));
+      const f = scale / view.scale;
+      view.x = px - (px - view.x) * f;
+      view.y = py - (py - view.y) * f;
+      view.scale = scale;
+      apply();
+    }
+    function zoomAtCentre(factor) {
+      zoom(factor, picture.clientWidth / 2, picture.clientHeight / 2);
+    }
+    function reset() {
+      Object.assign(view, { scale: 1, x: 0, y: 0 });
+      apply();
+    }
+    // Moves the drawing by a tenth of the picture's size in (dx, dy).
+    function pan(dx, dy) {
+      view.x += (dx * picture.clientWidth) / 10;
+      view.y += (dy * picture.clientHeight) / 10;
+      apply();
+    }
+    picture.addEventListener(
+      "wheel",
+      (event) => {
+        event.preventDefault();
+        const r = picture.getBoundingClientRect();
+        zoom(Math.exp(-event.deltaY / 300), event.clientX - r.left, event.clientY - r.top);
+      },
+      { passive: false },
+    );
+    // One pointer drags; two pinch, about their midpoint.
+    const pointers = new Map();
+    const spread = () => {
+      const [a, b] = [...pointers.values()];
+      return { d: Math.hypot(a.x - b.x, a.y - b.y), x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
     };
-    const move = moves[event.key];
-    if (move === undefined) return;
+    picture.addEventListener("pointerdown", (event) => {
+      picture.setPointerCapture(event.pointerId);
+      pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+    });
+    picture.addEventListener("pointermove", (event) => {
+      const was = pointers.get(event.pointerId);
+      if (was === undefined) return;
+      const before = pointers.size === 2 ? spread() : null;
+      pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      if (before !== null) {
+        const now = spread();
+        const r = picture.getBoundingClientRect();
+        if (before.d > 0) zoom(now.d / before.d, now.x - r.left, now.y - r.top);
+      } else if (pointers.size === 1) {
+        view.x += event.clientX - was.x;
+        view.y += event.clientY - was.y;
+        apply();
+      }
+    });
+    for (const type of ["pointerup", "pointercancel"])
+      picture.addEventListener(type, (event) => pointers.delete(event.pointerId));
+    return { zoomAtCentre, reset, pan };
+  }
+
+  // ---- Controls and keys -----------------------------------------------
+
+  const zoom = makeZoom();
+  const toggleListing = document.getElementById("toggle-listing");
+  function showListing(on) {
+    document.body.classList.toggle("no-listing", !on);
+    toggleListing.setAttribute("aria-pressed", String(on));
+  }
+
+  controls.slider.max = String(steps.last);
+  controls.slider.addEventListener("input", () => move(Number(controls.slider.value)));
+  controls.previous.addEventListener("click", () => move(state.step - 1));
+  controls.next.addEventListener("click", () => move(state.step + 1));
+  controls.skip.addEventListener("click", () => move(skipTarget(state.step)));
+  controls.flip.addEventListener("click", flip);
+  controls.play.addEventListener("click", () => (timer === null ? play() : pause()));
+  document.getElementById("zoom-reset").addEventListener("click", zoom.reset);
+  toggleListing.addEventListener("click", () =>
+    showListing(document.body.classList.contains("no-listing")),
+  );
+  window.addEventListener("hashchange", () => move(stepOf(location.hash)));
+
+  // Keys for the steps (a presenter's clicker sends PageDown and PageUp),
+  // for the view, and for the comparison at the end.
+  const keys = {
+    ArrowLeft: () => move(state.step - 1),
+    ArrowRight: () => move(state.step + 1),
+    PageUp: () => move(state.step - 1),
+    PageDown: () => move(state.step + 1),
+    " ": (event) => move(state.step + (event.shiftKey ? -1 : 1)),
+    Home: () => move(0),
+    End: () => move(steps.last),
+    j: () => move(skipTarget(state.step)),
+    b: flip,
+    "+": () => zoom.zoomAtCentre(1.25),
+    "=": () => zoom.zoomAtCentre(1.25),
+    "-": () => zoom.zoomAtCentre(0.8),
+    0: zoom.reset,
+  };
+  // With Shift, the arrows move the drawing.
+  const panKeys = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
+  document.addEventListener("keydown", (event) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.shiftKey && event.key in panKeys) {
+      event.preventDefault();
+      zoom.pan(...panKeys[event.key]);
+      return;
+    }
+    // The slider and the speed move themselves with the arrows; a focused
+    // button takes Space as a press.
+    const tag = event.target.tagName;
+    if (tag === "INPUT" || tag === "SELECT") return;
+    if (event.key === " " && tag === "BUTTON") return;
+    const action = keys[event.key];
+    if (action === undefined) return;
     event.preventDefault();
-    go(move());
+    action(event);
   });
 
   go(stepOf(location.hash));

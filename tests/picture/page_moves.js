@@ -1,11 +1,13 @@
 // Moves through a step-through page in headless Chromium the way a person
 // does (the buttons, the arrow keys, Home and End, the slider, an address
-// typed after the page has loaded, play) and, after every move, compares
-// what the page shows with the transcript it was made from: the listing, the
-// lines marked as changed, the edges drawn, and the address's #step=K. The
-// page keeps the lists of the step it shows and moves from there, so only a
-// move, above all one back or across a block of edges, can show a fault in
-// that. Any console message or exception fails too.
+// typed after the page has loaded, play, the walk through the reversal,
+// the drawing's zoom) and, after every move, compares what the page shows
+// with the transcript it was made from: both listings, the lines and
+// entries marked, the edges drawn, faded and standing out, and the
+// address's #step=K. The page keeps the lists of the step it shows and
+// moves from there, so only a move, above all one back or across a block of
+// edges, can show a fault in that. Any console message or exception fails
+// too.
 //
 // Usage: node page_moves.js CHROMIUM PAGE TRANSCRIPT
 // Exits 1 at the first mismatch, saying which move and what differs.
@@ -13,63 +15,11 @@
 const fs = require("fs");
 const path = require("path");
 const { launch } = require("./devtools_pipe.js");
+const { stepsOf, expected, SHOWN, difference } = require("./walk_steps.js");
 
-const HEADER = "Adjacencies: All Vertices and their respective adj lists:";
+const FIELDS = ["hash", "listing", "reversedListing", "marked", "edges", "faded", "newEdge"];
 
-// The listing of every step, by the transcript: the empty graph, one after
-// each pair, and the reversed one if the transcript goes that far.
-function stepsOf(transcript) {
-  const count = /NOTE: All vertex IDs must be from zero to (\d+)/.exec(transcript);
-  if (count === null) throw new Error("the transcript names no vertex count");
-  const n = Number(count[1]) + 1;
-  const text = transcript.split("\n");
-  const listings = [Array.from({ length: n }, (_, v) => v + "-> ")];
-  text.forEach((line, at) => {
-    if (line === HEADER) listings.push(text.slice(at + 1, at + 1 + n));
-  });
-  const reversed = transcript.includes("\nReady to reverse the graph\n");
-  const pairCount = listings.length - 1 - (reversed ? 1 : 0);
-  // A pair was added if and only if it changed the listing.
-  const added = [];
-  for (let k = 0; k < pairCount; ++k)
-    if (listings[k + 1].some((line, v) => line !== listings[k][v])) added.push(k);
-  return { listings, pairCount, added, last: listings.length - 1 };
-}
-
-// What the page should show at step `k`.
-function expected(steps, k) {
-  const lines = steps.listings[k];
-  const before = k === 0 ? lines : steps.listings[k - 1];
-  const edges =
-    k > steps.pairCount
-      ? steps.added.map((p) => "a-e" + p)
-      : steps.added.filter((p) => p < k).map((p) => "b-e" + p);
-  return {
-    hash: "#step=" + k,
-    listing: HEADER + "\n" + lines.map((line) => line + "\n").join(""),
-    marked: lines.filter((line, v) => line !== before[v]),
-    edges: edges.sort(),
-  };
-}
-
-// What the page shows, read in it. An edge is shown unless it or something
-// around it is transparent, hidden, or hidden with its pane; the browser
-// tells, without laying out what a hidden pane holds.
-const SHOWN = `(() => {
-  const seen = (e) => e.checkVisibility({ opacityProperty: true, visibilityProperty: true });
-  const listing = document.getElementById("listing");
-  return {
-    hash: location.hash,
-    listing: listing.textContent,
-    marked: [...listing.querySelectorAll(".changed")].map((e) => e.textContent.replace(/\\n$/, "")),
-    edges: [...document.querySelectorAll("[id^='b-e'], [id^='a-e']")]
-      .filter(seen)
-      .map((e) => e.id)
-      .sort(),
-  };
-})()`;
-
-const KEY_CODES = { ArrowLeft: 37, ArrowRight: 39, Home: 36, End: 35 };
+const KEY_CODES = { ArrowLeft: 37, ArrowRight: 39, Home: 36, End: 35, PageUp: 33, PageDown: 34 };
 
 async function main() {
   const [chromium, page, transcriptPath] = process.argv.slice(2);
@@ -92,13 +42,13 @@ async function main() {
     // Listening from before the page loads, so that nothing it says is missed.
     const said = [];
     browser.on("Runtime.consoleAPICalled", (e) =>
-      said.push("console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" "))
+      said.push("console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" ")),
     );
     browser.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
-      said.push("exception: " + (d.exception?.description ?? d.text))
+      said.push("exception: " + (d.exception?.description ?? d.text)),
     );
     browser.on("Log.entryAdded", ({ entry }) =>
-      said.push(`log (${entry.level}, ${entry.source}): ${entry.text}`)
+      said.push(`log (${entry.level}, ${entry.source}): ${entry.text}`),
     );
     await send("Runtime.enable");
     await send("Log.enable");
@@ -110,7 +60,7 @@ async function main() {
     // Every edge of an added pair is in the page, before the reversal and
     // after it, so that one left out cannot pass for one hidden.
     const ids = await evaluate(
-      `[...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].map((e) => e.id).sort()`
+      `[...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].map((e) => e.id).sort()`,
     );
     const all = steps.added.flatMap((p) => ["a-e" + p, "b-e" + p]).sort();
     if (JSON.stringify(ids) !== JSON.stringify(all))
@@ -147,36 +97,16 @@ async function main() {
       await key(name);
     };
 
-    // Says what differs: the first line of a listing, the edges one way and
-    // the other.
-    function difference(field, want, shown) {
-      if (field === "edges") {
-        const missing = want.filter((id) => !shown.includes(id));
-        const extra = shown.filter((id) => !want.includes(id));
-        return `edges hidden that should be shown: [${missing}]; ` +
-          `shown that should be hidden: [${extra}]`;
-      }
-      if (field === "listing") {
-        const [a, b] = [want.split("\n"), shown.split("\n")];
-        const at = a.findIndex((line, i) => line !== b[i]);
-        const [line, other] = [JSON.stringify(a[at]), JSON.stringify(b[at])];
-        return `listing line ${at}: transcript ${line}, page ${other}`;
-      }
-      return `${field}: transcript ${JSON.stringify(want)}, page ${JSON.stringify(shown)}`;
-    }
     async function check(what, k) {
-      const shown = await evaluate(SHOWN);
-      const want = expected(steps, k);
-      const after = `after ${what} (step ${k})`;
-      for (const field of ["hash", "listing", "marked", "edges"])
-        if (JSON.stringify(want[field]) !== JSON.stringify(shown[field]))
-          throw new Error(`${after}: ${difference(field, want[field], shown[field])}`);
-      if (said.length > 0) throw new Error(`${after}: the page said\n  ${said.join("\n  ")}`);
+      const problem = difference(expected(steps, k), await evaluate(SHOWN), FIELDS);
+      if (problem !== null) throw new Error(`after ${what} (step ${k}): ${problem}`);
+      if (said.length > 0)
+        throw new Error(`after ${what} (step ${k}): the page said\n  ${said.join("\n  ")}`);
     }
 
     const last = steps.last;
     const P = steps.pairCount;
-    if (P <= 2 * 64 + 2 || last !== P + 1)
+    if (P <= 2 * 64 + 2 || !steps.reversed)
       throw new Error(`the transcript needs more than 130 pairs and the reversal (has ${P})`);
     await check("loading #step=0", 0);
 
@@ -210,10 +140,10 @@ async function main() {
       ["ArrowRight", () => key("ArrowRight"), 128],
       ["End", () => key("End"), last],
       ["ArrowRight at the last step", () => key("ArrowRight"), last],
-      ["Previous from the reversal", () => click("previous"), last - 1],
+      ["Previous from the last step", () => click("previous"), last - 1],
       ["ArrowLeft", () => key("ArrowLeft"), last - 2],
       ["Next", () => click("next"), last - 1],
-      ["Next to the reversal", () => click("next"), last],
+      ["Next to the last step", () => click("next"), last],
       ["Next at the last step", () => click("next"), last],
       ["Home from the reversal", () => key("Home"), 0],
       ["End", () => key("End"), last],
@@ -228,7 +158,18 @@ async function main() {
       ["Home", () => key("Home"), 0],
       ["#step=64 after loading", () => address("#step=64"), 64],
       ["ArrowLeft", () => key("ArrowLeft"), 63],
-      ["slider to the reversal", () => slide(last), last],
+      ["slider to the last step", () => slide(last), last],
+      // Into the reversal, whose turned edges lie in blocks of their own.
+      ["slider into the walk", () => slide(P + 70), P + 70],
+      ["PageUp in the walk", () => key("PageUp"), P + 69],
+      ["slider back to 130", () => slide(130), 130],
+      ["slider to the walk's start", () => slide(P + 1), P + 1],
+      ["PageDown", () => key("PageDown"), P + 2],
+      ["slider to 64 in the walk", () => slide(P + 1 + 64), P + 1 + 64],
+      ["PageDown across a block", () => key("PageDown"), P + 1 + 65],
+      ["PageUp", () => key("PageUp"), P + 1 + 64],
+      ["PageUp across a block", () => key("PageUp"), P + 1 + 63],
+      ["Skip within the walk", () => click("skip"), last],
       ["slider to 0", () => slide(0), 0],
     ];
     for (const [what, move, k] of moves) {
@@ -236,29 +177,59 @@ async function main() {
       await check(what, k);
     }
 
-    // Play: one tick from the last pair to the reversal, where it stops.
-    // Waiting half as long again as that tick took shows that it stopped.
+    // The drawing's view: zoomed and moved by keys, kept across steps, reset.
+    const view = () => evaluate(`document.getElementById("stage").style.transform`);
+    const press = async (name, code, modifiers = 0) => {
+      const event = { key: name, code, modifiers };
+      await send("Input.dispatchKeyEvent", { type: "keyDown", ...event });
+      await send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+    };
+    await press("+", "Equal", 8);
+    await press("ArrowLeft", "ArrowLeft", 8);
+    const zoomed = await view();
+    if (!/translate\(.+\) scale\(1\.25\)/.test(zoomed) || /translate\(0px, 0px\)/.test(zoomed))
+      throw new Error(
+        `+ and Shift+ArrowLeft did not zoom and move the drawing: ${JSON.stringify(zoomed)}`,
+      );
+    await key("ArrowLeft");
+    await check("ArrowLeft, zoomed", 0);
+    if ((await view()) !== zoomed) throw new Error("a step did not keep the drawing's view");
+    await press("0", "Digit0");
+    if ((await view()) !== "translate(0px, 0px) scale(1)")
+      throw new Error("0 did not reset the view");
+
+    // Play, at its fastest: one tick from the step before the last to the
+    // last, where it stops. Waiting half as long again as that tick took
+    // shows that it stopped.
     const playLabel = () => evaluate(`document.getElementById("play").textContent`);
-    await slide(P);
+    await evaluate(`(() => {
+      const speed = document.getElementById("speed");
+      speed.value = "0.25";
+      speed.dispatchEvent(new Event("change", { bubbles: true }));
+    })()`);
+    await slide(last - 1);
+    const at = () => evaluate(`Number(document.getElementById("slider").value)`);
     const started = Date.now();
     await click("play");
     if ((await playLabel()) !== "Pause") throw new Error("Play did not start playing");
-    const at = () => evaluate(`Number(document.getElementById("slider").value)`);
-    while ((await at()) === P) {
+    while ((await at()) === last - 1) {
       if (Date.now() - started > 10000) throw new Error("Play did not advance in 10 s");
-      await new Promise((r) => setTimeout(r, 50));
+      await new Promise((r) => setTimeout(r, 20));
     }
     const tick = Date.now() - started;
     await check("one tick of Play", last);
     if ((await playLabel()) !== "Play") throw new Error("Play did not stop at the last step");
     await new Promise((r) => setTimeout(r, tick * 1.5));
     await check("Play's stop at the last step", last);
-    // Play at the last step starts again from the first.
+    // Play at the last step starts again from the first; a step by hand
+    // stops it where it is.
     await click("play");
     await check("Play at the last step", 0);
-    await click("play");
-    if ((await playLabel()) !== "Play") throw new Error("Pause did not stop playing");
-    const count = moves.length + 3;
+    await key("ArrowRight");
+    if ((await playLabel()) !== "Play") throw new Error("a step by hand did not stop Play");
+    await new Promise((r) => setTimeout(r, tick * 2));
+    await check("a step by hand while playing", 1);
+    const count = moves.length + 4;
     console.log(`page_moves: ${count} moves over ${last + 1} steps as the transcript says`);
   } finally {
     clearTimeout(watchdog);

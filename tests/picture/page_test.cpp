@@ -124,21 +124,30 @@ bool hasClass(const std::string& tag, const std::string& name) {
 struct Shown {
     std::string caption;
     std::string message;
-    std::string listing;
+    std::string note;
+    std::string listing;               // the graph's
+    std::string reversedListing;       // the reversal's, built so far
     std::vector<std::string> changed;  // the lines marked as changed
     bool reversal = false;             // the drawing after the reversal, not before
-    std::set<int> edges;               // the pairs whose edges are drawn
-    std::set<int> newEdges;            // the pairs whose edges stand out
-    std::string newTitle;              // the title of the edge that stands out
+    bool walking = false;              // the drawing before, its edges faded as still to turn
+    std::string title;
+    std::set<int> edges;          // the pairs whose edges are drawn
+    std::set<int> existingEdges;  // the pairs whose edges a duplicate marks
+    std::set<int> newEdges;       // the pairs whose edges stand out
+    std::string newTitle;         // the title of the edge that stands out
 };
 
 Shown shownBy(const std::string& dom) {
     Shown shown;
     shown.caption = unescape(element(dom, "caption", "</h1>"));
     shown.message = unescape(element(dom, "message", "</p>"));
-    const std::string listing = element(dom, "listing", "</pre>");
+    const std::string listing = element(dom, "graph-listing", "</pre>");
     shown.listing = unescape(listing);
-    const std::regex line("<span class=\"([^\"]*)\">([^<]*)\n</span>");
+    shown.reversedListing = unescape(element(dom, "reversed-lines", "</pre>"));
+    const std::size_t title = dom.find("<title>") + 7;
+    shown.title = unescape(dom.substr(title, dom.find("</title>") - title));
+    shown.note = unescape(element(dom, "note", "</p>"));
+    const std::regex line("<span class=\"([^\"]*)\">([^\n]*)\n</span>");
     for (auto it = std::sregex_iterator(listing.begin(), listing.end(), line);
          it != std::sregex_iterator(); ++it)
         if (hasClass("class=\"" + (*it)[1].str() + "\"", "changed"))
@@ -147,6 +156,7 @@ Shown shownBy(const std::string& dom) {
     const std::string before = element(dom, "before-pane", "id=\"after-pane\"");
     const std::string after = element(dom, "after-pane", "</main>");
     shown.reversal = hasClass(startTag(before), "off") && !hasClass(startTag(after), "off");
+    shown.walking = hasClass(startTag(before), "walking");
     const std::string& pane = shown.reversal ? after : before;
     // An edge is drawn unless it, or the block of edges it stands in, is off.
     const std::regex group("<g(?: id=\"[ab]-e(\\d+)\")? class=\"([^\"]*)\">(\\s*<title>([^<]*))?");
@@ -158,6 +168,7 @@ Shown shownBy(const std::string& dom) {
         if (!hasClass(tag, "edge") || !(*it)[1].matched) continue;
         const int k = std::stoi((*it)[1].str());
         if (!blockOff && !hasClass(tag, "off")) shown.edges.insert(k);
+        if (hasClass(tag, "existing")) shown.existingEdges.insert(k);
         if (hasClass(tag, "new")) {
             shown.newEdges.insert(k);
             shown.newTitle = unescape((*it)[4].str());
@@ -248,10 +259,126 @@ struct StepCase {
     const char* name;
     bool blocks;       // the dialogue of many pairs, else the small one
     const char* hash;  // the address's fragment
-    int step;          // the step that it opens
+    int step;          // the step that it opens; -1: the last
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+// The edges of a listing's lines as the reversal takes them: sources
+// ascending, each list in its own order.
+std::vector<std::pair<int, int>> walkOf(const std::vector<std::string>& lines) {
+    std::vector<std::pair<int, int>> walk;
+    for (std::size_t u = 0; u < lines.size(); ++u) {
+        std::istringstream entries(lines[u].substr(lines[u].find("-> ") + 3));
+        for (std::string entry; std::getline(entries, entry, ',');)
+            if (entry.find_first_not_of(' ') != std::string::npos)
+                walk.emplace_back(static_cast<int>(u), std::stoi(entry));
+    }
+    return walk;
+}
+
+// A rejected pair is explained under the program's message: which id is not
+// a vertex, or which pair added the edge already there, whose edge is marked.
+void expectRejectionExplained(const Shown& shown, const Dialogue& d, int k) {
+    const Step& step = d.steps[k];
+    const int n = static_cast<int>(step.lines.size());
+    std::set<int> existing;
+    std::string note;
+    if (step.message.rfind("AddEdge", 0) == 0) {
+        std::vector<int> bad;
+        if (step.from >= n) bad.push_back(step.from);
+        if (step.to >= n && step.to != step.from) bad.push_back(step.to);
+        note = bad.size() == 1 ? std::to_string(bad[0]) + " is not a vertex"
+                               : std::to_string(bad[0]) + " and " + std::to_string(bad[1]) +
+                                     " are not vertices";
+        note += ": the vertices are 0 to " + std::to_string(n - 1) + ".";
+    } else if (!step.message.empty()) {
+        int first = 1;
+        while (d.steps[first].from != step.from || d.steps[first].to != step.to) ++first;
+        existing.insert(first - 1);
+        note = "The edge " + std::to_string(step.from) + " -> " + std::to_string(step.to) +
+               " is already there: pair " + std::to_string(first) + " added it. It is marked.";
+    }
+    EXPECT_EQ(shown.note, note);
+    EXPECT_EQ(shown.existingEdges, existing);
+}
+
+// The pair steps: what the transcript says of each, against the page.
+void expectPairStep(const Shown& shown, const Dialogue& d, int k) {
+    const int pairCount = static_cast<int>(d.steps.size()) - 2;
+    const Step& step = d.steps[k];
+    EXPECT_EQ(shown.listing, step.listing);
+    EXPECT_FALSE(shown.reversal);
+    EXPECT_FALSE(shown.walking);
+    // The lines that differ from the step before are the ones marked; a
+    // duplicate marks the line that holds the edge already there.
+    std::vector<std::string> changed;
+    if (k > 0)
+        for (std::size_t v = 0; v < step.lines.size(); ++v)
+            if (step.lines[v] != d.steps[k - 1].lines[v]) changed.push_back(step.lines[v]);
+    if (step.message.rfind("addAdj", 0) == 0) changed.push_back(step.lines[step.from]);
+    EXPECT_EQ(shown.changed, changed);
+
+    std::set<int> edges;
+    for (int p = 0; p < k; ++p)
+        if (d.steps[p + 1].message.empty()) edges.insert(p);
+    EXPECT_EQ(shown.edges, edges);
+    if (k == 0) {
+        EXPECT_EQ(shown.caption,
+                  "Start: " + std::to_string(step.lines.size()) + " vertices, no edges");
+        EXPECT_TRUE(shown.newEdges.empty());
+        return;
+    }
+    const std::string pair = "Pair " + std::to_string(k) + " of " + std::to_string(pairCount) +
+                             ": " + std::to_string(step.from);
+    const bool added = step.message.empty();
+    EXPECT_EQ(shown.caption, pair + (added ? " -> " : " ") + std::to_string(step.to) +
+                                 (added ? " added" : " rejected"));
+    EXPECT_EQ(shown.newEdges, added ? std::set<int>{k - 1} : std::set<int>{});
+    if (added) {
+        EXPECT_EQ(shown.newTitle, std::to_string(step.from) + "->" + std::to_string(step.to));
+    }
+    EXPECT_EQ(shown.message, step.message);
+    expectRejectionExplained(shown, d, k);
+}
+
+// The steps of the reversal: its start, with the reversed graph empty, and
+// its end, with the transcript's reversed listing.
+void expectReversalStep(const Shown& shown, const Dialogue& d, bool last) {
+    const int pairCount = static_cast<int>(d.steps.size()) - 2;
+    const Step& graph = d.steps[pairCount];
+    const auto walk = walkOf(graph.lines);
+    EXPECT_EQ(shown.listing, graph.listing);
+    std::set<int> edges;
+    for (int p = 0; p < pairCount; ++p)
+        if (d.steps[p + 1].message.empty()) edges.insert(p);
+    EXPECT_EQ(shown.edges, edges);
+    EXPECT_EQ(shown.message, "");
+    if (!last) {
+        std::string empty = header + "\n";
+        for (std::size_t v = 0; v < graph.lines.size(); ++v) empty += std::to_string(v) + "-> \n";
+        EXPECT_EQ(shown.reversedListing, empty);
+        EXPECT_TRUE(shown.walking);
+        EXPECT_FALSE(shown.reversal);
+        EXPECT_EQ(shown.caption, "Reversal: the reversed graph starts empty; its " +
+                                     std::to_string(walk.size()) +
+                                     " edges are turned one by one, sources ascending");
+        EXPECT_TRUE(shown.changed.empty());
+        EXPECT_TRUE(shown.newEdges.empty());
+        return;
+    }
+    EXPECT_EQ(shown.reversedListing, d.steps.back().listing);
+    EXPECT_TRUE(shown.reversal);
+    const auto [u, v] = walk.back();
+    const std::string e = std::to_string(walk.size());
+    EXPECT_EQ(shown.caption, "Reversal, edge " + e + " of " + e + ": " + std::to_string(u) +
+                                 " -> " + std::to_string(v) + " becomes " + std::to_string(v) +
+                                 " -> " + std::to_string(u) + ", appended to the list of " +
+                                 std::to_string(v));
+    EXPECT_EQ(shown.note, "The reversal is complete: every list is in ascending order.");
+    EXPECT_EQ(shown.changed, std::vector<std::string>{graph.lines[u]});
+    EXPECT_EQ(shown.newTitle, std::to_string(v) + "->" + std::to_string(u));
+}
 
 class PageStep : public ::testing::TestWithParam<StepCase> {};
 
@@ -264,58 +391,29 @@ TEST_P(PageStep, ShowsTheStepOfTheTranscript) {
     const Shown shown =
         shownBy(chromium(pages().dir, "--dump-dom 'file://" + d.page + c.hash + "'", console));
     EXPECT_EQ(console, "") << "the page's console";
-
-    const bool reversal = c.step == pairCount + 1;
-    const Step& step = d.steps[c.step];
-    EXPECT_EQ(shown.listing, step.listing);
-    EXPECT_EQ(shown.reversal, reversal);
-
-    // The lines that differ from the step before are the ones marked.
-    std::vector<std::string> changed;
-    if (c.step > 0)
-        for (std::size_t v = 0; v < step.lines.size(); ++v)
-            if (step.lines[v] != d.steps[c.step - 1].lines[v]) changed.push_back(step.lines[v]);
-    EXPECT_EQ(shown.changed, changed);
-
-    std::set<int> edges;
-    for (int k = 0; k < pairCount; ++k)
-        if ((reversal || k < c.step) && d.steps[k + 1].message.empty()) edges.insert(k);
-    EXPECT_EQ(shown.edges, edges);
-
-    if (reversal) {
-        EXPECT_EQ(shown.caption, "Reversal: every arrow turned");
-        EXPECT_TRUE(shown.newEdges.empty());
-    } else if (c.step == 0) {
-        EXPECT_EQ(shown.caption,
-                  "Start: " + std::to_string(step.lines.size()) + " vertices, no edges");
-        EXPECT_TRUE(shown.newEdges.empty());
-    } else {
-        const std::string pair = "Pair " + std::to_string(c.step) + " of " +
-                                 std::to_string(pairCount) + ": " + std::to_string(step.from);
-        const bool added = step.message.empty();
-        EXPECT_EQ(shown.caption, pair + (added ? " -> " : " ") + std::to_string(step.to) +
-                                     (added ? " added" : " rejected"));
-        EXPECT_EQ(shown.newEdges, added ? std::set<int>{c.step - 1} : std::set<int>{});
-        if (added) {
-            EXPECT_EQ(shown.newTitle, std::to_string(step.from) + "->" + std::to_string(step.to));
-        }
-    }
-    EXPECT_EQ(shown.message, step.message);
+    if (c.step <= pairCount && c.step >= 0)
+        expectPairStep(shown, d, c.step);
+    else
+        expectReversalStep(shown, d, c.step == -1);
 }
 
+// The small dialogue has 8 pairs and 6 edges: the reversal starts at step
+// 9 and ends at step 15.
 INSTANTIATE_TEST_SUITE_P(
     Steps, PageStep,
     ::testing::Values(
         StepCase{"EmptyGraph", false, "#step=0", 0}, StepCase{"AddedPair", false, "#step=3", 3},
         StepCase{"OutOfBoundsPair", false, "#step=4", 4},
         StepCase{"DuplicatePair", false, "#step=6", 6}, StepCase{"SelfLoop", false, "#step=7", 7},
-        StepCase{"LastPair", false, "#step=8", 8}, StepCase{"Reversal", false, "#step=9", 9},
-        StepCase{"StepPastTheEndIsTheLast", false, "#step=99", 9},
-        StepCase{"StepOfManyDigitsIsTheLast", false, "#step=123456789012345678901", 9},
+        StepCase{"LastPair", false, "#step=8", 8}, StepCase{"ReversalStarts", false, "#step=9", 9},
+        StepCase{"ReversalEnds", false, "#step=15", -1},
+        StepCase{"StepPastTheEndIsTheLast", false, "#step=99", -1},
+        StepCase{"StepOfManyDigitsIsTheLast", false, "#step=123456789012345678901", -1},
         StepCase{"MalformedStepIsTheFirst", false, "#step=-2", 0},
         StepCase{"NoStepIsTheFirst", false, "", 0},
         StepCase{"WithinALaterBlock", true, "#step=131", 131},
-        StepCase{"ManyPairsReversed", true, "#step=201", 201}));
+        StepCase{"ManyPairsReversalStarts", true, "#step=201", 201},
+        StepCase{"ManyPairsReversalEnds", true, "#step=99999", -1}));
 
 // A transcript cut short ends at its last pair, and says so.
 TEST(Page, CutShortTranscriptEndsAtItsLastPair) {
@@ -324,7 +422,7 @@ TEST(Page, CutShortTranscriptEndsAtItsLastPair) {
         chromium(pages().dir, "--dump-dom 'file://" + pages().cutPage + "#step=99'", console));
     EXPECT_EQ(console, "");
     EXPECT_EQ(shown.caption, "Pair 8 of 8: 1 -> 0 added");
-    EXPECT_EQ(shown.message, "The transcript ends before the reversal.");
+    EXPECT_EQ(shown.note, "The transcript ends before the reversal.");
     EXPECT_FALSE(shown.reversal);
     EXPECT_EQ(shown.listing, pages().small.steps[8].listing);
 }
@@ -335,7 +433,9 @@ TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
     const std::string page = readFile(pages().small.page);
     const std::regex data(
         "<script type=\"application/json\" id=\"dialogue\">"
-        "\\{\"vertexCount\":5,\"pairs\":\\[(\\[[012],\\d+,\\d+\\],?){8}\\],\"reversed\":true\\}"
+        "\\{\"name\":\"[^\"<>&]*small.txt\",\"header\":\"Adjacencies: All Vertices and their "
+        "respective adj lists:\",\"vertexCount\":5,\"pairs\":\\[(\\[0,\\d+,\\d+\\],?|"
+        "\\[[12],\\d+,\\d+,\"(AddEdge|addAdj)[ -~]*\"\\],?){8}\\],\"reversed\":true\\}"
         "</script>");
     EXPECT_TRUE(std::regex_search(page, data));
     const std::regex script("<script");
@@ -348,6 +448,24 @@ TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
                          "'sha256-[A-Za-z0-9+/]{43}='; base-uri 'none'; form-action 'none'\">")));
     EXPECT_FALSE(std::regex_search(page, std::regex("\\son[a-z]+=|javascript:|<iframe|<object|"
                                                     "<embed|href=\"http|src=")));
+}
+
+// The transcript's name is the title's, as text: a name can hold what
+// looks like markup, and none of it reaches the page as markup.
+TEST(Page, NameOfTheTranscriptIsTextInTheTitle) {
+    const std::string name = pages().dir + "/<b>a&amp; \"b\" <i>\\u0041.txt";
+    const std::string page = pages().dir + "/named.html";
+    std::filesystem::copy_file(pages().small.transcript, name);
+    ASSERT_EQ(run("'" PICTURE_PATH "' -f html -o " + page + " '" + name + "'"), 0);
+    EXPECT_EQ(readFile(page).find("<b>"), std::string::npos);
+    std::string console;
+    const Shown shown =
+        shownBy(chromium(pages().dir, "--dump-dom 'file://" + page + "#step=3'", console));
+    EXPECT_EQ(console, "");
+    EXPECT_EQ(shown.title, name + ", step 3 of 15: graph reversal");
+    ASSERT_EQ(run("'" PICTURE_PATH "' -f html -o " + page + " < " + pages().small.transcript), 0);
+    EXPECT_EQ(shownBy(chromium(pages().dir, "--dump-dom 'file://" + page + "'", console)).title,
+              "standard input, step 0 of 15: graph reversal");
 }
 
 // Text that only looks like a transcript, with markup where a number or a

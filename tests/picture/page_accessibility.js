@@ -1,0 +1,76 @@
+// The page checked by axe-core in headless Chromium against the WCAG 2 A
+// and AA rules and axe's best practices, at every window size of the
+// layout test and at steps of every kind: the empty graph, an added pair, a
+// rejected one, the reversal's start, an edge of it and its end.
+//
+// Usage: node page_accessibility.js CHROMIUM AXE_DIR PAGE
+// (AXE_DIR holds node_modules/axe-core, as npm ci installs it.)
+"use strict";
+const path = require("path");
+const { launch } = require("./devtools_pipe.js");
+
+const SIZES = [
+  [400, 700],
+  [800, 600],
+  [1024, 768],
+  [1280, 720],
+  [1920, 1080],
+];
+const STEPS = [0, 1, 4, 6, 9, 11, 99999];
+const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"];
+
+async function main() {
+  const [chromium, axeDir, page] = process.argv.slice(2);
+  if (!chromium || !axeDir || !page) {
+    console.error("usage: node page_accessibility.js CHROMIUM AXE_DIR PAGE");
+    process.exit(2);
+  }
+  const axe = require(path.resolve(axeDir, "node_modules", "axe-core"));
+  const browser = launch(chromium, "about:blank");
+  const watchdog = setTimeout(() => {
+    console.error("page_accessibility: not done in 120 s");
+    browser.close().then(() => process.exit(1));
+  }, 120000);
+  try {
+    const session = await browser.attach();
+    const send = (method, params) => browser.send(method, params, session);
+    const evaluate = (expression) => browser.evaluate(session, expression);
+    await send("Page.enable");
+    const url = "file://" + path.resolve(page);
+    let loads = 0;
+    const problems = [];
+    for (const [width, height] of SIZES) {
+      await send("Emulation.setDeviceMetricsOverride", {
+        width,
+        height,
+        deviceScaleFactor: 1,
+        mobile: false,
+      });
+      for (const step of STEPS) {
+        const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
+        await send("Page.navigate", { url: `${url}?${++loads}#step=${step}` });
+        await loaded;
+        // Run from the protocol, outside the page's own policy, which
+        // allows no script but the page's.
+        await evaluate(axe.source);
+        const violations = await evaluate(`axe
+          .run(document, { runOnly: { type: "tag", values: ${JSON.stringify(TAGS)} } })
+          .then((r) => r.violations.map((v) => v.id + ": " + v.help + " (" +
+            v.nodes.map((n) => n.target.join(" ")).join(", ") + ")"))`);
+        for (const v of violations) problems.push(`${width}x${height}, step ${step}: ${v}`);
+      }
+    }
+    if (problems.length > 0) throw new Error("\n  " + [...new Set(problems)].join("\n  "));
+    console.log(
+      `page_accessibility: no violation at ${SIZES.length} sizes and ${STEPS.length} steps`,
+    );
+  } finally {
+    clearTimeout(watchdog);
+    await browser.close();
+  }
+}
+
+main().catch((error) => {
+  console.error("page_accessibility: " + error.message);
+  process.exitCode = 1;
+});
