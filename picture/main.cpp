@@ -28,6 +28,11 @@ int fail(const std::string& problem) {
     return 1;
 }
 
+// The transcript's name as the page's title shows it, where markup and
+// control characters are the page's to escape.
+std::string titleOf(const std::string& input) { return input.empty() ? "standard input" : input; }
+
+// The transcript's name in a one-line message.
 std::string nameOf(const std::string& input) {
     return input.empty() ? "standard input" : picture::shown(input);
 }
@@ -102,7 +107,7 @@ int run(const picture::Options& options) {
     std::string problem = overwriteProblem(options);
     if (problem.empty()) problem = readDialogue(options, dialogue, note);
     if (problem.empty())
-        problem = picture::draw(options.format.name, dialogue, nameOf(options.input), options.dpi,
+        problem = picture::draw(options.format.name, dialogue, titleOf(options.input), options.dpi,
                                 drawing);
     if (problem.empty()) problem = picture::writeOutput(options.output, drawing);
     if (!problem.empty()) return fail(problem);
