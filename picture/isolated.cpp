@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "descriptor.h"
+
 namespace picture {
 
 namespace {
@@ -58,25 +60,10 @@ public:
     }
 };
 
-bool writeAll(int fd, const std::string& bytes) {
-    const char* at = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = write(fd, at, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        at += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // The child's side: does the work and ends with its status, never returning.
 [[noreturn]] void runChild(const Work& work, Pipe& result, Pipe& messages) {
     // Killed with the parent, so that no attempt outlives the program.
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // NOLINT(cppcoreguidelines-pro-type-vararg): its only form
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        static_cast<void>(std::signal(signal, SIG_DFL));
     result.closeReading();
     messages.closeReading();
     dup2(messages.writing(), STDERR_FILENO);

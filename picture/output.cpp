@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "descriptor.h"
 #include "names.h"
 
 namespace picture {
@@ -166,21 +167,6 @@ public:
         return true;
     }
 };
-
-// Writes all of `bytes` to `fd` where it stands; false, with errno set,
-// when a write fails.
-bool writeAll(int fd, const std::string& bytes) {
-    const char* at = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = write(fd, at, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        at += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 std::string writeDescriptor(int fd, const std::string& name, const std::string& bytes) {
     const FileSizeSignalIgnored ignored;

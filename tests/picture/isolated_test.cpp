@@ -82,6 +82,20 @@ TEST(Isolated, ASilentDeathIsMemoryWhenMemoryIsShortHereToo) {
     EXPECT_EQ(runIsolated(crash, 2s, 1024).outcome, Outcome::crashed);
 }
 
+// Under nohup, or as a script's background job, a hangup is ignored: the
+// drawing must not die of one either.
+TEST(Isolated, TheChildIgnoresWhatTheProgramIgnores) {
+    const auto before = std::signal(SIGHUP, SIG_IGN);
+    const Attempt attempt = runIsolated(
+        [](std::string& bytes) {
+            bytes = "drawn";
+            return std::raise(SIGHUP) == 0;
+        },
+        2s, 0);
+    static_cast<void>(std::signal(SIGHUP, before));
+    EXPECT_EQ(attempt.outcome, Outcome::done);
+}
+
 TEST(Isolated, TheChildsMessagesStayWithIt) {
     testing::internal::CaptureStderr();
     const Attempt attempt = runIsolated(

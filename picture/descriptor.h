@@ -1,0 +1,31 @@
+// Writing to a file descriptor, for the output and for a child's result.
+#ifndef PICTURE_DESCRIPTOR_H
+#define PICTURE_DESCRIPTOR_H
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+namespace picture {
+
+// Writes all of `bytes` to `fd` where it stands, however few each write
+// takes and whatever signal interrupts it; false, with errno set, when a
+// write fails.
+inline bool writeAll(int fd, const std::string& bytes) {
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace picture
+
+#endif
