@@ -20,7 +20,7 @@
 namespace {
 
 const char* const usage =
-    "usage: graph-picture [-f dot|svg|html|png|pdf] [-o FILE] [TRANSCRIPT]\n"
+    "usage: graph-picture [-f dot|svg|html|png|pdf] [-o FILE] [-r DPI] [TRANSCRIPT]\n"
     "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
     "The format comes from -f, else from the extension of FILE, else svg.\n";
 
@@ -38,6 +38,7 @@ struct Options {
     std::string format;
     std::string output;  // empty, or "-" on the command line: standard output
     std::string input;   // empty: standard input
+    int dpi = 0;         // a PNG's dots an inch; 0: the default
     bool help = false;
 };
 
@@ -66,6 +67,13 @@ bool takeValue(const std::string& option, const std::string& value, Options& opt
     if (option == "-f") {
         options.format = value;
         return true;
+    }
+    if (option == "-r") {
+        const bool digits = !value.empty() && value.size() <= 4 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        options.dpi = digits ? std::stoi(value) : 0;
+        if (options.dpi < 1 || options.dpi > 2400) problem = "option -r needs dots an inch, 1 to 2400";
+        return problem.empty();
     }
     if (value.empty()) {
         problem = "option -o needs a file name, or - for standard output";
@@ -99,7 +107,7 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
         const std::string arg = argv[i];
         if (arg == "--help") {
             options.help = true;
-        } else if (arg == "-f" || arg == "-o") {
+        } else if (arg == "-f" || arg == "-o" || arg == "-r") {
             if (i + 1 == argc) {
                 problem = "option " + arg + " needs a value";
                 return false;
@@ -144,8 +152,8 @@ std::string sizeProblem(const std::string& format, const picture::Dialogue& dial
 
 // The drawing of `dialogue` in `format`, made whole in memory before any of
 // it is written; empty, with `problem` saying why, when it cannot be made.
-std::string draw(const std::string& format, const picture::Dialogue& dialogue,
-                 std::string& problem) {
+std::string draw(const std::string& format, const picture::Dialogue& dialogue, int dpi,
+                 std::string& problem, std::string& note) {
     problem = "Graphviz could not lay out or render the graph";
     if (format == "dot") return picture::dotText(dialogue);
     const picture::Graphviz graphviz;
@@ -156,7 +164,8 @@ std::string draw(const std::string& format, const picture::Dialogue& dialogue,
     }
     const picture::Layout layout = picture::layOut(graphviz, dialogue);
     if (!layout.ok) return "";
-    if (format != "html") return picture::renderPicture(graphviz, format, dialogue, layout);
+    note = layout.note;
+    if (format != "html") return picture::renderPicture(graphviz, format, dialogue, layout, dpi);
     const std::string before =
         picture::svgElement(graphviz, dialogue, layout, picture::Side::before);
     const std::string after =
@@ -207,12 +216,14 @@ int main(int argc, char** argv) {
     // Graphviz's messages are about its own work, not the user's input, and
     // span lines; a failure is reported here instead.
     agseterr(AGMAX);
-    const std::string drawing = draw(options.format, dialogue, problem);
+    std::string note;
+    const std::string drawing = draw(options.format, dialogue, options.dpi, problem, note);
     if (drawing.empty()) return fail(problem);
     problem = options.output.empty() ? picture::writeStandardOutput(drawing)
                                      : picture::writeFile(options.output, drawing);
     if (!problem.empty()) return fail(problem);
     if (!reading.note.empty())
         std::cerr << "graph-picture: " << name << ": " << reading.note << std::endl;
+    if (!note.empty()) std::cerr << "graph-picture: " << note << std::endl;
     return 0;
 }
