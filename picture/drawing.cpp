@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "isolated.h"
@@ -50,6 +51,10 @@ const int defaultDpi = 192;
 // renderer past a few hundred megabytes, so its dots an inch are lowered.
 const double pixelBudget = 25e6;
 const double arrowSize = 0.8;
+// Points that the two edges of an opposite pair must come apart by somewhere
+// to be seen as two: dot keeps twin edges at least 7.7 apart with its
+// vertices 18 apart in a rank, neato at times only 2.
+const double oppositeGap = 7;
 const double arrowLength = 10 * arrowSize;  // points: Graphviz's arrowhead is 10 at size 1
 
 // cgraph takes its strings as char* but only reads and copies them: each
@@ -78,6 +83,16 @@ public:
 
     Agedge_t* edge(Agnode_t* tail, Agnode_t* head) const {
         return agedge(graph, tail, head, nullptr, 1);
+    }
+
+    // One more edge from `tail` to `head`, told apart from the others by
+    // the name `index`.
+    Agedge_t* twin(Agnode_t* tail, Agnode_t* head, std::size_t index) const {
+        return agedge(graph, tail, head, Text(std::to_string(index)), 1);
+    }
+
+    Agedge_t* find(Agnode_t* tail, Agnode_t* head) const {
+        return agedge(graph, tail, head, nullptr, 0);
     }
 
     // The default of an attribute for every object of a kind (AGRAPH, AGNODE, AGEDGE).
@@ -322,7 +337,7 @@ void declareEngine(const Cgraph& g, const Engine& engine) {
     g.declare(AGRAPH, "splines", engine.routed ? "true" : "false");
     if (std::string(engine.name) == "dot") {
         g.declare(AGRAPH, "rankdir", engine.rankdir);
-        g.declare(AGRAPH, "nodesep", "0.2");
+        g.declare(AGRAPH, "nodesep", "0.25");  // twin edges are drawn some 8 points apart
         g.declare(AGRAPH, "ranksep", "0.35");
         g.declare(AGRAPH, "pack", "true");  // components in a grid, not in one long row
         g.declare(AGRAPH, "packmode", "array");
@@ -355,13 +370,19 @@ Box place(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialog
     std::vector<Agnode_t*> nodes(chosen.size(), nullptr);
     for (std::size_t v = 0; v < chosen.size(); ++v)
         if (chosen[v]) nodes[v] = g.node(std::to_string(v));
+    // The second edge of an opposite pair is laid out as a second edge of
+    // the first, and its route turned round: the engines keep such twins
+    // apart, where they may draw u -> v and v -> u as one line.
     std::vector<Agedge_t*> edges(dialogue.pairs.size(), nullptr);
+    std::vector<bool> turned(dialogue.pairs.size(), false);
     for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
         const Pair& pair = dialogue.pairs[k];
         if (pair.outcome != Pair::Outcome::added) continue;
         Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
         Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
-        if (from != nullptr) edges[k] = g.edge(from, to);  // both ends are chosen, or neither
+        if (from == nullptr) continue;  // both ends are chosen, or neither
+        turned[k] = g.find(to, from) != nullptr;
+        edges[k] = turned[k] ? g.twin(to, from, k) : g.edge(from, to);
     }
 
     const LaidOut laidOut(graphviz, g, engine.name);
@@ -390,6 +411,7 @@ Box place(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialog
         if (edges[k] == nullptr) continue;
         layout.routes[k] = routeOf(Cgraph::valueOf(edges[k], "pos"));
         for (Point& p : layout.routes[k]) p = moved(p);
+        if (turned[k]) std::reverse(layout.routes[k].begin(), layout.routes[k].end());
     }
     return box;
 }
@@ -478,17 +500,22 @@ bool within(Point p, Point centre, Point size) {
     return dx * dx + dy * dy < 1;
 }
 
-// How many times an edge passes over a vertex that is not one of its ends,
-// counted once for each edge and vertex, along points close enough on each
-// piece of its route.
-int crossings(const Dialogue& dialogue, const Layout& layout) {
+// Points along a route, close enough on each of its pieces to tell where it
+// runs.
+std::vector<Point> pointsAlong(const std::vector<Point>& route) {
     const int steps = 16;
+    std::vector<Point> points;
+    for (std::size_t i = 0; i + 3 < route.size(); i += 3)
+        for (int s = 0; s <= steps; ++s) points.push_back(along(&route[i], 1.0 * s / steps));
+    return points;
+}
+
+// How many times an edge passes over a vertex that is not one of its ends,
+// counted once for each edge and vertex.
+int crossings(const Dialogue& dialogue, const Layout& layout) {
     int count = 0;
     for (std::size_t k = 0; k < layout.routes.size(); ++k) {
-        const std::vector<Point>& route = layout.routes[k];
-        std::vector<Point> points;
-        for (std::size_t i = 0; i + 3 < route.size(); i += 3)
-            for (int s = 0; s <= steps; ++s) points.push_back(along(&route[i], 1.0 * s / steps));
+        const std::vector<Point> points = pointsAlong(layout.routes[k]);
         const Pair& pair = dialogue.pairs[k];
         for (std::size_t v = 0; v < layout.at.size(); ++v) {
             if (static_cast<int>(v) == pair.from || static_cast<int>(v) == pair.to) continue;
@@ -497,6 +524,45 @@ int crossings(const Dialogue& dialogue, const Layout& layout) {
             });
         }
     }
+    return count;
+}
+
+// How many pairs of opposite edges, u -> v and v -> u, never come apart by
+// more than `oppositeGap`, and so read as one line.
+int merged(const Dialogue& dialogue, const Layout& layout) {
+    std::map<std::pair<int, int>, std::size_t> pairOf;
+    for (std::size_t k = 0; k < layout.routes.size(); ++k)
+        if (!layout.routes[k].empty()) pairOf[{dialogue.pairs[k].from, dialogue.pairs[k].to}] = k;
+    int count = 0;
+    for (const auto& [ends, k] : pairOf) {
+        const auto back = pairOf.find({ends.second, ends.first});
+        if (ends.first >= ends.second || back == pairOf.end()) continue;
+        const std::vector<Point> one = pointsAlong(layout.routes[k]);
+        const std::vector<Point> other = pointsAlong(layout.routes[back->second]);
+        count += std::none_of(one.begin(), one.end(), [&other](Point p) {
+            return std::all_of(other.begin(), other.end(),
+                               [p](Point q) { return distance(p, q) > oppositeGap; });
+        });
+    }
+    return count;
+}
+
+// How many pairs of vertices overlap: for each, whether a point around the
+// rim of one lies within the other.
+int overlaps(const Layout& layout) {
+    const int steps = 32;
+    int count = 0;
+    for (std::size_t u = 0; u < layout.at.size(); ++u)
+        for (std::size_t v = u + 1; v < layout.at.size(); ++v) {
+            bool found = within(layout.at[u], layout.at[v], layout.size[v]);
+            for (int s = 0; s < steps && !found; ++s) {
+                const double angle = 2 * M_PI * s / steps;
+                const Point rim{layout.at[u].x + layout.size[u].x / 2 * std::cos(angle),
+                                layout.at[u].y + layout.size[u].y / 2 * std::sin(angle)};
+                found = within(rim, layout.at[v], layout.size[v]);
+            }
+            count += found;
+        }
     return count;
 }
 
@@ -563,6 +629,8 @@ bool Graphviz::renders(const std::string& format) const {
 }
 
 Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
+    // Of the routings, the fewest edges over vertices, vertices over one
+    // another and opposite edges drawn as one, then the largest in the pane.
     const std::vector<Engine> engines = routers(dialogue);
     Layout best;
     int fewest = 0;
@@ -572,7 +640,7 @@ Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
         const Layout layout = routedBy(graphviz, engine, dialogue, outcome);
         if (!layout.ok) failure = outcome;
         if (!layout.ok) continue;
-        const int count = crossings(dialogue, layout);
+        const int count = crossings(dialogue, layout) + overlaps(layout) + merged(dialogue, layout);
         if (!best.ok || count < fewest || (count == fewest && fill(layout) > fill(best))) {
             best = layout;
             fewest = count;
@@ -631,7 +699,7 @@ std::string renderPicture(const Graphviz& graphviz, const std::string& format,
         const double budget = std::sqrt(pixelBudget / (width * height));
         Cgraph::set(g.get(), "dpi", std::to_string(std::min(chosen, budget)));
     }
-    const LaidOut laidOut(graphviz, g, "nop");
+    const LaidOut laidOut(graphviz, g, "nop2");
     return laidOut.ok() ? rendered(graphviz, g, format.c_str()) : "";
 }
 
@@ -640,7 +708,7 @@ std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const
     const Cgraph g(side == Side::before ? "before" : "after");
     declareDrawing(g);
     addSide(g, dialogue, layout, side, {}, false);
-    const LaidOut laidOut(graphviz, g, "nop");
+    const LaidOut laidOut(graphviz, g, "nop2");
     const std::string svg = laidOut.ok() ? rendered(graphviz, g, "svg") : "";
     // The page holds the element itself, without the XML prolog before it.
     const std::size_t start = svg.find("<svg");
