@@ -20,7 +20,8 @@ const int routedVertices = 60;
 const int routedEdges = 150;
 // Up to this size neato and circo route too: they draw rings and sparse graphs
 // rounder than dot's ranks, but take seconds at 60 and 150, and circo crashes
-// on some graphs.
+// on some graphs. neato is tried twice: with more room around the vertices,
+// its router keeps edges off them on graphs where it did not.
 const int roundVertices = 30;
 const int roundEdges = 60;
 // Larger graphs have straight edges: neato places medium ones better than
@@ -136,7 +137,7 @@ bool isSmall(int vertices, int edges, int maxVertices, int maxEdges) {
 // handle where circles crash them.
 void declareLook(const Cgraph& g) {
     g.declare(AGNODE, "fontname", "Helvetica");
-    g.declare(AGNODE, "fontsize", "20");
+    g.declare(AGNODE, "fontsize", "22");  // the most that leaves the ellipses at their least
     g.declare(AGEDGE, "arrowsize", std::to_string(arrowSize));
 }
 
@@ -323,11 +324,11 @@ std::vector<std::size_t> componentSizes(const Dialogue& dialogue) {
     return sizes;
 }
 
-// How to place vertices: an engine, dot's direction of ranks, and whether
-// the edges are routed around the vertices or left straight.
+// How to place vertices: an engine, a variant of its layout, and whether the
+// edges are routed around the vertices or left straight.
 struct Engine {
     const char* name;
-    const char* rankdir;
+    const char* variant;  // dot: the direction of its ranks; neato: the room left around vertices
     bool routed;
 };
 
@@ -336,7 +337,7 @@ struct Engine {
 void declareEngine(const Cgraph& g, const Engine& engine) {
     g.declare(AGRAPH, "splines", engine.routed ? "true" : "false");
     if (std::string(engine.name) == "dot") {
-        g.declare(AGRAPH, "rankdir", engine.rankdir);
+        g.declare(AGRAPH, "rankdir", engine.variant);
         g.declare(AGRAPH, "nodesep", "0.25");  // twin edges are drawn some 8 points apart
         g.declare(AGRAPH, "ranksep", "0.35");
         g.declare(AGRAPH, "pack", "true");  // components in a grid, not in one long row
@@ -345,6 +346,7 @@ void declareEngine(const Cgraph& g, const Engine& engine) {
         g.declare(AGRAPH, "mindist", "0.3");
     } else {
         g.declare(AGRAPH, "overlap", "false");
+        if (*engine.variant != '\0') g.declare(AGRAPH, "sep", engine.variant);
     }
     // The routes end at both rims; the drawing adds the arrowheads, at
     // either end.
@@ -580,7 +582,8 @@ std::vector<Engine> routers(const Dialogue& dialogue) {
     if (!isSmall(dialogue.vertexCount, edges, routedVertices, routedEdges)) return engines;
     engines = {{"dot", "TB", true}, {"dot", "LR", true}};
     if (isSmall(dialogue.vertexCount, edges, roundVertices, roundEdges))
-        engines.insert(engines.end(), {{"neato", "", true}, {"circo", "", true}});
+        engines.insert(engines.end(),
+                       {{"neato", "", true}, {"neato", "+12", true}, {"circo", "", true}});
     return engines;
 }
 
