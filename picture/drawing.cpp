@@ -18,12 +18,16 @@ namespace {
 // edges in a tenth of a second, but 150 and 400 in twenty seconds.
 const int routedVertices = 60;
 const int routedEdges = 150;
-// Up to this size neato and circo route too: they draw rings and sparse graphs
-// rounder than dot's ranks, but take seconds at 60 and 150, and circo crashes
-// on some graphs. neato is tried twice: with more room around the vertices,
-// its router keeps edges off them on graphs where it did not.
+// Up to this size neato routes too: it draws rings and sparse graphs rounder
+// than dot's ranks, but takes a quarter of a second at 30 and 60, and seconds
+// at 60 and 150. Where its routes run over a vertex, it is tried once more
+// with more room around the vertices, which keeps them off.
 const int roundVertices = 30;
 const int roundEdges = 60;
+// And up to this size circo, whose circles suit rings best, but which takes
+// a third of a second at 30 and 60, and crashes on some graphs.
+const int circleVertices = 20;
+const int circleEdges = 40;
 // Larger graphs have straight edges: neato places medium ones better than
 // sfdp, which stays fast on the largest.
 const int neatoVertices = 150;
@@ -330,6 +334,7 @@ struct Engine {
     const char* name;
     const char* variant;  // dot: the direction of its ranks; neato: the room left around vertices
     bool routed;
+    bool onlyAfterFaults = false;  // tried only when the routing before it had faults
 };
 
 // The engine's own attributes: dot's ranks packed close, the others keeping
@@ -575,15 +580,19 @@ double fill(const Layout& layout) {
                     paneHeight / std::max(layout.height, 1.0));
 }
 
-// The engines that route a graph of this size, by how they are tried.
+// The engines that route a graph of this size, in the order tried.
 std::vector<Engine> routers(const Dialogue& dialogue) {
+    const int vertices = dialogue.vertexCount;
     const int edges = addedCount(dialogue);
     std::vector<Engine> engines;
-    if (!isSmall(dialogue.vertexCount, edges, routedVertices, routedEdges)) return engines;
-    engines = {{"dot", "TB", true}, {"dot", "LR", true}};
-    if (isSmall(dialogue.vertexCount, edges, roundVertices, roundEdges))
-        engines.insert(engines.end(),
-                       {{"neato", "", true}, {"neato", "+12", true}, {"circo", "", true}});
+    if (!isSmall(vertices, edges, routedVertices, routedEdges)) return engines;
+    engines.push_back({"dot", "TB", true});
+    engines.push_back({"dot", "LR", true});
+    if (isSmall(vertices, edges, roundVertices, roundEdges)) {
+        engines.push_back({"neato", "", true});
+        engines.push_back({"neato", "+12", true, true});
+    }
+    if (isSmall(vertices, edges, circleVertices, circleEdges)) engines.push_back({"circo", "", true});
     return engines;
 }
 
@@ -637,16 +646,19 @@ Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
     const std::vector<Engine> engines = routers(dialogue);
     Layout best;
     int fewest = 0;
+    int last = 0;  // the faults of the routing before, or 1 if it failed
     Attempt::Outcome failure = Attempt::Outcome::done;
     for (const Engine& engine : engines) {
+        if (engine.onlyAfterFaults && last == 0) continue;
         Attempt::Outcome outcome = Attempt::Outcome::done;
         const Layout layout = routedBy(graphviz, engine, dialogue, outcome);
         if (!layout.ok) failure = outcome;
+        last = layout.ok ? crossings(dialogue, layout) + overlaps(layout) + merged(dialogue, layout)
+                         : 1;
         if (!layout.ok) continue;
-        const int count = crossings(dialogue, layout) + overlaps(layout) + merged(dialogue, layout);
-        if (!best.ok || count < fewest || (count == fewest && fill(layout) > fill(best))) {
+        if (!best.ok || last < fewest || (last == fewest && fill(layout) > fill(best))) {
             best = layout;
-            fewest = count;
+            fewest = last;
         }
     }
     if (best.ok) return best;

@@ -60,6 +60,13 @@ Graph layered() {
     return g;
 }
 
+// A graph that circo's router, on this Graphviz, crashes on.
+Graph crashesARouter() {
+    return {13, {{0, 3}, {0, 4},  {0, 7},  {1, 0},  {1, 3},  {1, 5},  {1, 7},  {2, 0},
+                 {2, 5}, {2, 12}, {3, 8},  {4, 1},  {4, 7},  {6, 1},  {6, 3},  {7, 2},
+                 {7, 8}, {7, 12}, {8, 1},  {8, 12}, {11, 5}, {12, 6}, {12, 8}, {12, 11}}};
+}
+
 std::string dialogueOf(const Graph& g) {
     std::string input = std::to_string(g.vertexCount);
     for (const Edge& e : g.edges) input += ' ' + std::to_string(e.first) + ' ' + std::to_string(e.second);
@@ -88,11 +95,8 @@ const std::vector<Case>& cases() {
         {"OppositePairs",
          {10, {{1, 8}, {8, 1}, {0, 1}, {1, 0}, {2, 3}, {3, 4}, {4, 2}, {2, 4}, {5, 6}, {6, 5}, {7, 9}}}},
         {"SelfLoops", {5, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 0}, {3, 3}, {4, 3}, {4, 4}}}},
-        // circo's router crashes on this one: the other routings draw it.
-        {"CrashesARouter",
-         {14, {{0, 2},  {0, 10}, {2, 10}, {3, 6},  {3, 9},  {3, 12}, {5, 3},  {6, 3},
-               {7, 0},  {7, 9},  {7, 13}, {8, 0},  {8, 1},  {9, 8},  {10, 0}, {10, 8},
-               {11, 4}, {11, 6}, {11, 10}, {11, 13}, {12, 6}, {13, 3}, {13, 8}, {13, 9}}}},
+        // circo's router crashes on this one (SIGSEGV): the other routings draw it.
+        {"CrashesARouter", crashesARouter()},
     };
     return all;
 }

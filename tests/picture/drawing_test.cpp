@@ -415,4 +415,32 @@ TEST(Picture, DrawsPicturesUpToTheLimitAndDotBeyondIt) {
     EXPECT_EQ(scratch.picture("-f dot", aboveLimit).status, 0);
 }
 
+// circo's router, on this Graphviz, dies of SIGSEGV on this graph of 13
+// vertices and 24 edges: the attempt dies alone, and the drawing is still made.
+const char* const crashesARouter =
+    "13 0 3 0 4 0 7 1 0 1 3 1 5 1 7 2 0 2 5 2 12 3 8 4 1 4 7 6 1 6 3 7 2 7 8 7 12 8 1 8 12 "
+    "11 5 12 6 12 8 12 11 -1 -1";
+
+class RouterCrash : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RouterCrash, StillGivesTheWholeDrawing) {
+    const Scratch scratch;
+    const Outcome run =
+        scratch.picture(std::string("-f ") + GetParam(), scratch.transcript(crashesARouter));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "") << "another routing draws it as well";
+    if (std::string(GetParam()) == "png" || std::string(GetParam()) == "pdf") {
+        EXPECT_GT(run.out.size(), 1000U);
+        return;
+    }
+    // Each of the 24 edges, before and after.
+    std::set<std::string> edges;
+    const std::regex edge(R"re(<g id="([ab]&#45;e\d+)" class="edge">)re");
+    for (std::sregex_iterator m(run.out.begin(), run.out.end(), edge), end; m != end; ++m)
+        edges.insert((*m)[1]);
+    EXPECT_EQ(edges.size(), 48U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, RouterCrash, ::testing::Values("svg", "html", "png", "pdf"));
+
 }  // namespace
