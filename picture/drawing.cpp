@@ -49,6 +49,7 @@ const double sideGap = 72;    // points between the two sides of a picture
 const double titleRise = 40;  // points from the top of a side up to its title
 const double minSideWidth = 96;  // points, so that a narrow graph's titles stay apart
 const double pointsPerInch = 72;
+const double padInches = 0.25;  // around a drawing
 // Twice the dots an inch of Graphviz's default at the least, so that a
 // projected picture stays sharp.
 const int defaultDpi = 192;
@@ -291,7 +292,7 @@ void declareDrawing(const Cgraph& g) {
     g.declare(AGNODE, "fixedsize", "true");  // the size the layout gave each vertex
     g.declare(AGRAPH, "splines", "false");
     g.declare(AGRAPH, "outputorder", "edgesfirst");  // vertices over edges
-    g.declare(AGRAPH, "pad", "0.25");
+    g.declare(AGRAPH, "pad", std::to_string(padInches));
     Cgraph::set(g.get(), "id", agnameof(g.get()));
 }
 
@@ -344,7 +345,7 @@ void declareEngine(const Cgraph& g, const Engine& engine) {
     if (std::string(engine.name) == "dot") {
         g.declare(AGRAPH, "rankdir", engine.variant);
         g.declare(AGRAPH, "nodesep", "0.25");  // twin edges are drawn some 8 points apart
-        g.declare(AGRAPH, "ranksep", "0.35");
+        g.declare(AGRAPH, "ranksep", "0.25");
         g.declare(AGRAPH, "pack", "true");  // components in a grid, not in one long row
         g.declare(AGRAPH, "packmode", "array");
     } else if (std::string(engine.name) == "circo") {
@@ -576,8 +577,8 @@ int overlaps(const Layout& layout) {
 // How large the layout is drawn in the page's pane: the less it must be
 // scaled down, the larger its labels.
 double fill(const Layout& layout) {
-    return std::min(paneWidth / std::max(layout.width, 1.0),
-                    paneHeight / std::max(layout.height, 1.0));
+    const double pad = 2 * padInches * pointsPerInch;  // on both sides
+    return std::min(paneWidth / (layout.width + pad), paneHeight / (layout.height + pad));
 }
 
 // The engines that route a graph of this size, in the order tried.

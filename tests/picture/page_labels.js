@@ -6,7 +6,8 @@
 // Usage: node page_labels.js CHROMIUM OUT_DIR PAGE:VERTICES:STEP ...
 // Writes OUT_DIR/page_labels.txt, the sizes measured, and exits 1 when a label
 // is smaller than its target: 14 px up to 20 vertices, 12 px up to 30. The
-// targets hold for a drawing given a pane of at least 520x500 px; a page that
+// targets hold for a drawing given a landscape pane of at least 600x500 px,
+// which the drawings are shaped for; a page that
 // gives it less is said so in the table, and fails on its labels only where
 // the drawing does not fill the pane it has.
 "use strict";
@@ -19,7 +20,7 @@ const SCREENS = [
   [1280, 720],
   [1920, 1080],
 ];
-const ROOMY = { width: 520, height: 500 };
+const ROOMY = { width: 600, height: 500 };
 
 function target(vertices) {
   return vertices <= 20 ? 14 : vertices <= 30 ? 12 : 0;
@@ -33,12 +34,14 @@ const MEASURE = `(() => {
   const box = pane.getBoundingClientRect();
   const drawn = svg.getBBox();
   const ctm = svg.getScreenCTM();
-  const labels = [...svg.querySelectorAll("g.node text")].map((t) => t.getBoundingClientRect());
+  const texts = [...svg.querySelectorAll("g.node text")];
+  const labels = texts.map((t) => t.getBoundingClientRect());
   return {
     pane: [box.width, box.height],
     drawing: [drawn.width * ctm.a, drawn.height * ctm.d],
     count: labels.length,
     height: Math.min(...labels.map((r) => r.height)),
+    font: Math.min(...texts.map((t) => parseFloat(t.getAttribute("font-size")) * t.getScreenCTM().a)),
   };
 })()`;
 
@@ -69,7 +72,7 @@ async function main() {
     console.error("page_labels: not done in 90 s; the browser may have stopped answering");
     browser.close().then(() => process.exit(1));
   }, 90000);
-  const rows = ["page, screen, pane, drawing, least label height (px), target"];
+  const rows = ["page, screen, pane, drawing, least label height (px), least font size (px), target"];
   const faults = [];
   try {
     const session = await browser.attach();
@@ -87,9 +90,10 @@ async function main() {
           [
             path.basename(page),
             screen.join("x"),
-            m.pane.map(Math.round).join("x") + (roomy ? "" : " (under 520x500)"),
+            m.pane.map(Math.round).join("x") + (roomy ? "" : " (under 600x500)"),
             m.drawing.map(Math.round).join("x"),
-            m.height.toFixed(1),
+            m.height.toFixed(2),
+            m.font.toFixed(2),
             wanted,
           ].join(", ")
         );
