@@ -37,7 +37,7 @@ const std::size_t maxSmallComponent = 7;
 
 // Each routing's time: dot takes a fifth of a second on the largest graph it
 // routes, even on a loaded machine; a hang costs no more than this.
-const std::chrono::milliseconds routingTime(4000);
+const int routingMilliseconds = 4000;
 const std::size_t routingMemory = std::size_t{64} << 20;
 
 // The page's pane at 1024x768, in CSS pixels: of the routings, the one drawn
@@ -45,14 +45,14 @@ const std::size_t routingMemory = std::size_t{64} << 20;
 const double paneWidth = 650;
 const double paneHeight = 600;
 
-const double sideGap = 72;    // points between the two sides of a picture
-const double titleRise = 40;  // points from the top of a side up to its title
+const double sideGap = 72;       // points between the two sides of a picture
+const double titleRise = 40;     // points from the top of a side up to its title
 const double minSideWidth = 96;  // points, so that a narrow graph's titles stay apart
 const double pointsPerInch = 72;
 const double padInches = 0.25;  // around a drawing
-// Twice the dots an inch of Graphviz's default at the least, so that a
-// projected picture stays sharp.
-const int defaultDpi = 192;
+// Three times the dots an inch of Graphviz's default, so that a projected
+// picture stays sharp: the example comes out at 1289x1109 pixels.
+const int defaultDpi = 216;
 // An ARGB pixel takes 4 bytes: a PNG over this many would take Graphviz's
 // renderer past a few hundred megabytes, so its dots an inch are lowered.
 const double pixelBudget = 25e6;
@@ -268,7 +268,9 @@ void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Si
         Cgraph::set(edges[k], "id", idOf(prefix, 'e', k));
         std::vector<Point> route = layout.routes[k];
         if (route.empty()) continue;  // Graphviz draws it straight
-        for (Point& p : route) p = {p.x + shift.x, p.y + shift.y};
+        std::transform(route.begin(), route.end(), route.begin(), [shift](Point p) {
+            return Point{p.x + shift.x, p.y + shift.y};
+        });
         if (side == Side::after) std::reverse(route.begin(), route.end());
         Cgraph::set(edges[k], "pos", withArrowhead(route));
     }
@@ -366,6 +368,31 @@ struct Box {
     double height = 0;
 };
 
+// The edges to lay out, by pair: null where there is none. The second edge
+// of an opposite pair is laid out as a second edge of the first, `turned`,
+// and its route turned round: the engines keep such twins apart, where they
+// may draw u -> v and v -> u as one line.
+struct LaidOutEdges {
+    std::vector<Agedge_t*> edges;
+    std::vector<bool> turned;
+};
+
+LaidOutEdges addLaidOutEdges(const Cgraph& g, const Dialogue& dialogue,
+                             const std::vector<Agnode_t*>& nodes) {
+    LaidOutEdges added{std::vector<Agedge_t*>(dialogue.pairs.size(), nullptr),
+                       std::vector<bool>(dialogue.pairs.size(), false)};
+    for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
+        const Pair& pair = dialogue.pairs[k];
+        if (pair.outcome != Pair::Outcome::added) continue;
+        Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
+        Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
+        if (from == nullptr) continue;  // both ends are chosen, or neither
+        added.turned[k] = g.find(to, from) != nullptr;
+        added.edges[k] = added.turned[k] ? g.twin(to, from, k) : g.edge(from, to);
+    }
+    return added;
+}
+
 // Places the `chosen` vertices, with the edges between them, by `engine`,
 // and writes their places, sizes and routes into `layout`, raised by `rise`.
 Box place(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialogue,
@@ -378,20 +405,7 @@ Box place(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialog
     std::vector<Agnode_t*> nodes(chosen.size(), nullptr);
     for (std::size_t v = 0; v < chosen.size(); ++v)
         if (chosen[v]) nodes[v] = g.node(std::to_string(v));
-    // The second edge of an opposite pair is laid out as a second edge of
-    // the first, and its route turned round: the engines keep such twins
-    // apart, where they may draw u -> v and v -> u as one line.
-    std::vector<Agedge_t*> edges(dialogue.pairs.size(), nullptr);
-    std::vector<bool> turned(dialogue.pairs.size(), false);
-    for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
-        const Pair& pair = dialogue.pairs[k];
-        if (pair.outcome != Pair::Outcome::added) continue;
-        Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
-        Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
-        if (from == nullptr) continue;  // both ends are chosen, or neither
-        turned[k] = g.find(to, from) != nullptr;
-        edges[k] = turned[k] ? g.twin(to, from, k) : g.edge(from, to);
-    }
+    const LaidOutEdges edges = addLaidOutEdges(g, dialogue, nodes);
 
     const LaidOut laidOut(graphviz, g, engine.name);
     // Rendering to DOT attaches the places to the graph as attributes.
@@ -415,11 +429,12 @@ Box place(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialog
         layout.size[v] = {std::stod(Cgraph::valueOf(nodes[v], "width")) * pointsPerInch,
                           std::stod(Cgraph::valueOf(nodes[v], "height")) * pointsPerInch};
     }
-    for (std::size_t k = 0; engine.routed && k < edges.size(); ++k) {
-        if (edges[k] == nullptr) continue;
-        layout.routes[k] = routeOf(Cgraph::valueOf(edges[k], "pos"));
-        for (Point& p : layout.routes[k]) p = moved(p);
-        if (turned[k]) std::reverse(layout.routes[k].begin(), layout.routes[k].end());
+    for (std::size_t k = 0; engine.routed && k < edges.edges.size(); ++k) {
+        if (edges.edges[k] == nullptr) continue;
+        std::vector<Point>& route = layout.routes[k];
+        route = routeOf(Cgraph::valueOf(edges.edges[k], "pos"));
+        for (Point& p : route) p = moved(p);
+        if (edges.turned[k]) std::reverse(route.begin(), route.end());
     }
     return box;
 }
@@ -437,8 +452,8 @@ Layout emptyLayout(const Dialogue& dialogue, const std::string& engine) {
 // The whole graph placed by `engine`.
 Layout placedWhole(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialogue) {
     Layout layout = emptyLayout(dialogue, engine.name);
-    const Box all = place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true),
-                          0, layout);
+    const Box all =
+        place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true), 0, layout);
     layout.ok = all.ok;
     layout.width = all.width;
     layout.height = all.height;
@@ -451,9 +466,9 @@ Layout placedWhole(const Graphviz& graphviz, const Engine& engine, const Dialogu
 // rest.
 Layout placedStraight(const Graphviz& graphviz, const Dialogue& dialogue) {
     const int edges = addedCount(dialogue);
-    const Engine spread{isSmall(dialogue.vertexCount, edges, neatoVertices, neatoEdges) ? "neato"
-                                                                                        : "sfdp",
-                        "", false};
+    const Engine spread{
+        isSmall(dialogue.vertexCount, edges, neatoVertices, neatoEdges) ? "neato" : "sfdp", "",
+        false};
     Layout layout = emptyLayout(dialogue, spread.name);
     const std::vector<std::size_t> sizes = componentSizes(dialogue);
     std::vector<bool> small(sizes.size());
@@ -527,9 +542,10 @@ int crossings(const Dialogue& dialogue, const Layout& layout) {
         const Pair& pair = dialogue.pairs[k];
         for (std::size_t v = 0; v < layout.at.size(); ++v) {
             if (static_cast<int>(v) == pair.from || static_cast<int>(v) == pair.to) continue;
-            count += std::any_of(points.begin(), points.end(), [&layout, v](Point p) {
+            const bool over = std::any_of(points.begin(), points.end(), [&layout, v](Point p) {
                 return within(p, layout.at[v], layout.size[v]);
             });
+            count += over ? 1 : 0;
         }
     }
     return count;
@@ -547,10 +563,11 @@ int merged(const Dialogue& dialogue, const Layout& layout) {
         if (ends.first >= ends.second || back == pairOf.end()) continue;
         const std::vector<Point> one = pointsAlong(layout.routes[k]);
         const std::vector<Point> other = pointsAlong(layout.routes[back->second]);
-        count += std::none_of(one.begin(), one.end(), [&other](Point p) {
+        const bool apart = std::any_of(one.begin(), one.end(), [&other](Point p) {
             return std::all_of(other.begin(), other.end(),
                                [p](Point q) { return distance(p, q) > oppositeGap; });
         });
+        count += apart ? 0 : 1;
     }
     return count;
 }
@@ -569,7 +586,7 @@ int overlaps(const Layout& layout) {
                                 layout.at[u].y + layout.size[u].y / 2 * std::sin(angle)};
                 found = within(rim, layout.at[v], layout.size[v]);
             }
-            count += found;
+            count += found ? 1 : 0;
         }
     return count;
 }
@@ -593,7 +610,8 @@ std::vector<Engine> routers(const Dialogue& dialogue) {
         engines.push_back({"neato", "", true});
         engines.push_back({"neato", "+12", true, true});
     }
-    if (isSmall(vertices, edges, circleVertices, circleEdges)) engines.push_back({"circo", "", true});
+    if (isSmall(vertices, edges, circleVertices, circleEdges))
+        engines.push_back({"circo", "", true});
     return engines;
 }
 
@@ -620,7 +638,7 @@ Layout routedBy(const Graphviz& graphviz, const Engine& engine, const Dialogue& 
             bytes = encoded(layout);
             return layout.ok;
         },
-        routingTime, routingMemory);
+        std::chrono::milliseconds(routingMilliseconds), routingMemory);
     outcome = attempt.outcome;
     Layout layout = emptyLayout(dialogue, engine.name);
     layout.ok = outcome == Attempt::Outcome::done && decode(attempt.bytes, layout);

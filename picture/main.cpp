@@ -72,7 +72,8 @@ bool takeValue(const std::string& option, const std::string& value, Options& opt
         const bool digits = !value.empty() && value.size() <= 4 &&
                             value.find_first_not_of("0123456789") == std::string::npos;
         options.dpi = digits ? std::stoi(value) : 0;
-        if (options.dpi < 1 || options.dpi > 2400) problem = "option -r needs dots an inch, 1 to 2400";
+        if (options.dpi < 1 || options.dpi > 2400)
+            problem = "option -r needs dots an inch, 1 to 2400";
         return problem.empty();
     }
     if (value.empty()) {

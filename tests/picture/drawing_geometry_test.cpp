@@ -62,14 +62,15 @@ Graph layered() {
 
 // A graph that circo's router, on this Graphviz, crashes on.
 Graph crashesARouter() {
-    return {13, {{0, 3}, {0, 4},  {0, 7},  {1, 0},  {1, 3},  {1, 5},  {1, 7},  {2, 0},
-                 {2, 5}, {2, 12}, {3, 8},  {4, 1},  {4, 7},  {6, 1},  {6, 3},  {7, 2},
-                 {7, 8}, {7, 12}, {8, 1},  {8, 12}, {11, 5}, {12, 6}, {12, 8}, {12, 11}}};
+    return {13, {{0, 3}, {0, 4},  {0, 7}, {1, 0},  {1, 3},  {1, 5},  {1, 7},  {2, 0},
+                 {2, 5}, {2, 12}, {3, 8}, {4, 1},  {4, 7},  {6, 1},  {6, 3},  {7, 2},
+                 {7, 8}, {7, 12}, {8, 1}, {8, 12}, {11, 5}, {12, 6}, {12, 8}, {12, 11}}};
 }
 
 std::string dialogueOf(const Graph& g) {
     std::string input = std::to_string(g.vertexCount);
-    for (const Edge& e : g.edges) input += ' ' + std::to_string(e.first) + ' ' + std::to_string(e.second);
+    for (const Edge& e : g.edges)
+        input += ' ' + std::to_string(e.first) + ' ' + std::to_string(e.second);
     return input + " -1 -1\n";
 }
 
@@ -93,7 +94,18 @@ const std::vector<Case>& cases() {
         {"Random30", random(30, 60, 4)},
         {"Random60", random(60, 150, 6)},
         {"OppositePairs",
-         {10, {{1, 8}, {8, 1}, {0, 1}, {1, 0}, {2, 3}, {3, 4}, {4, 2}, {2, 4}, {5, 6}, {6, 5}, {7, 9}}}},
+         {10,
+          {{1, 8},
+           {8, 1},
+           {0, 1},
+           {1, 0},
+           {2, 3},
+           {3, 4},
+           {4, 2},
+           {2, 4},
+           {5, 6},
+           {6, 5},
+           {7, 9}}}},
         {"SelfLoops", {5, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 0}, {3, 3}, {4, 3}, {4, 4}}}},
         // circo's router crashes on this one (SIGSEGV): the other routings draw it.
         {"CrashesARouter", crashesARouter()},
@@ -111,9 +123,7 @@ struct Vertex {
     Point centre;
     double rx, ry;
     // How far out `p` lies, as a share of the radius in its direction: under 1 within.
-    double reach(Point p) const {
-        return std::hypot((p.x - centre.x) / rx, (p.y - centre.y) / ry);
-    }
+    double reach(Point p) const { return std::hypot((p.x - centre.x) / rx, (p.y - centre.y) / ry); }
 };
 
 // An edge as drawn: the points along its path, then on to the tip of its
@@ -142,8 +152,10 @@ std::vector<Point> sampled(const std::vector<double>& d) {
     for (std::size_t i = 0; i + 3 < p.size(); i += 3)
         for (int s = 0; s <= steps; ++s) {
             const double t = 1.0 * s / steps;
-            const double a = (1 - t) * (1 - t) * (1 - t), b = 3 * t * (1 - t) * (1 - t);
-            const double c = 3 * t * t * (1 - t), e = t * t * t;
+            const double a = (1 - t) * (1 - t) * (1 - t);
+            const double b = 3 * t * (1 - t) * (1 - t);
+            const double c = 3 * t * t * (1 - t);
+            const double e = t * t * t;
             points.push_back({a * p[i].x + b * p[i + 1].x + c * p[i + 2].x + e * p[i + 3].x,
                               a * p[i].y + b * p[i + 1].y + c * p[i + 2].y + e * p[i + 3].y});
         }
@@ -160,9 +172,11 @@ std::map<std::string, Side> sidesOf(const std::string& svg) {
     std::map<std::string, Side> sides;
     const std::regex node(
         R"re(<g id="([ab])&#45;v(\d+)" class="node">\s*<title>[^<]*</title>\s*<ellipse[^>]* cx="([-\d.]+)" cy="([-\d.]+)" rx="([\d.]+)" ry="([\d.]+)")re");
-    for (std::sregex_iterator m(svg.begin(), svg.end(), node), end; m != end; ++m)
-        sides[(*m)[1]].vertices[std::stoi((*m)[2])] = {
+    for (std::sregex_iterator m(svg.begin(), svg.end(), node), end; m != end; ++m) {
+        std::map<int, Vertex>& vertices = sides[(*m)[1]].vertices;
+        vertices[std::stoi((*m)[2])] = {
             {std::stod((*m)[3]), std::stod((*m)[4])}, std::stod((*m)[5]), std::stod((*m)[6])};
+    }
     const std::regex edge(
         R"re(<g id="([ab])&#45;e(\d+)" class="edge">\s*<title>[^<]*</title>\s*<path[^>]* d="([^"]*)"/>\s*<polygon[^>]* points="([^"]*)")re");
     for (std::sregex_iterator m(svg.begin(), svg.end(), edge), end; m != end; ++m) {
@@ -188,12 +202,14 @@ std::map<std::string, Side> sidesOf(const std::string& svg) {
 double away(Point p, const std::vector<Point>& line) {
     double nearest = INFINITY;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const Point a = line[i], b = line[i + 1];
+        const Point a = line[i];
+        const Point b = line[i + 1];
         const double length = distance(a, b) * distance(a, b);
         const double t =
-            length == 0 ? 0
-                        : std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / length,
-                                     0.0, 1.0);
+            length == 0
+                ? 0
+                : std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / length, 0.0,
+                             1.0);
         nearest = std::min(nearest, distance(p, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}));
     }
     return nearest;
@@ -207,14 +223,16 @@ double farthest(const std::vector<Point>& a, const std::vector<Point>& b) {
 }
 
 std::vector<Point> moved(std::vector<Point> points, Point by) {
-    for (Point& p : points) p = {p.x + by.x, p.y + by.y};
+    std::transform(points.begin(), points.end(), points.begin(), [by](Point p) {
+        return Point{p.x + by.x, p.y + by.y};
+    });
     return points;
 }
 
 // The directory of the test's build, where ctest runs it.
 const std::string here = std::filesystem::current_path().string();
 
-std::string drawn(const Case& c, const std::string& format, const std::string& page = "") {
+std::string picture(const Case& c, const std::string& format, const std::string& page = "") {
     const std::string base = here + "/geometry-" + c.name;
     writeFile(base + ".in", dialogueOf(c.graph));
     const std::string out = page.empty() ? base + "." + format : page;
@@ -226,14 +244,17 @@ std::string drawn(const Case& c, const std::string& format, const std::string& p
     return readFile(out);
 }
 
+// Each graph of the table drawn in a format, and read back.
 class Geometry : public ::testing::TestWithParam<std::tuple<Case, const char*>> {
 protected:
-    const Case& graph() const { return std::get<0>(GetParam()); }
-    std::map<std::string, Side> sides;
-    void SetUp() override { sides = sidesOf(drawn(graph(), std::get<1>(GetParam()))); }
+    static const Case& graph() { return std::get<0>(GetParam()); }
+    static std::map<std::string, Side> drawnSides() {
+        return sidesOf(picture(graph(), std::get<1>(GetParam())));
+    }
 };
 
 TEST_P(Geometry, EveryEdgeIsDrawnOnBothSidesAndEveryVertexAtOnePlace) {
+    std::map<std::string, Side> sides = drawnSides();
     const Graph& g = graph().graph;
     for (const char* side : {"b", "a"}) {
         EXPECT_EQ(sides[side].vertices.size(), static_cast<std::size_t>(g.vertexCount)) << side;
@@ -248,6 +269,7 @@ TEST_P(Geometry, EveryEdgeIsDrawnOnBothSidesAndEveryVertexAtOnePlace) {
 }
 
 TEST_P(Geometry, NoEdgePassesOverAVertexItDoesNotJoin) {
+    std::map<std::string, Side> sides = drawnSides();
     const Graph& g = graph().graph;
     for (auto& [name, side] : sides)
         for (const auto& [k, edge] : side.edges)
@@ -261,7 +283,9 @@ TEST_P(Geometry, NoEdgePassesOverAVertexItDoesNotJoin) {
 }
 
 TEST_P(Geometry, NoTwoVerticesOverlap) {
-    for (auto& [name, side] : sides)
+    std::map<std::string, Side> sides = drawnSides();
+    for (const char* name : {"b", "a"}) {
+        const Side& side = sides[name];
         for (const auto& [u, a] : side.vertices)
             for (const auto& [v, b] : side.vertices) {
                 if (v <= u) continue;
@@ -274,11 +298,13 @@ TEST_P(Geometry, NoTwoVerticesOverlap) {
                 }
                 EXPECT_GE(nearest, 1.0) << name << " vertices " << u << " and " << v;
             }
+    }
 }
 
 // The edges u -> v and v -> u come apart somewhere by seven points, many
 // times a line's width: two curves, not one line.
 TEST_P(Geometry, OppositeEdgesAreTwoCurves) {
+    std::map<std::string, Side> sides = drawnSides();
     const Graph& g = graph().graph;
     std::map<Edge, int> pairOf;
     for (std::size_t k = 0; k < g.edges.size(); ++k) pairOf[g.edges[k]] = static_cast<int>(k);
@@ -292,6 +318,7 @@ TEST_P(Geometry, OppositeEdgesAreTwoCurves) {
 }
 
 TEST_P(Geometry, ASelfLoopReachesWellOutsideItsVertex) {
+    std::map<std::string, Side> sides = drawnSides();
     const Graph& g = graph().graph;
     for (auto& [name, side] : sides)
         for (const auto& [k, edge] : side.edges) {
@@ -307,10 +334,13 @@ TEST_P(Geometry, ASelfLoopReachesWellOutsideItsVertex) {
 // arrowhead at the other end. Away from the arrowheads, which are straight,
 // each path lies within a point of the other.
 TEST_P(Geometry, AnEdgeAndItsReversalTakeTheSameRoute) {
+    std::map<std::string, Side> sides = drawnSides();
     const Point shift{sides["a"].vertices[0].centre.x - sides["b"].vertices[0].centre.x,
                       sides["a"].vertices[0].centre.y - sides["b"].vertices[0].centre.y};
     const double arrowhead = 9;  // points, with some to spare
-    for (const auto& [k, before] : sides["b"].edges) {
+    for (const auto& [pair, drawnBefore] : sides["b"].edges) {
+        const int k = pair;
+        const Drawn& before = drawnBefore;
         ASSERT_EQ(sides["a"].edges.count(k), 1U) << k;
         Drawn after = sides["a"].edges[k];
         after.path = moved(after.path, {-shift.x, -shift.y});
@@ -319,8 +349,8 @@ TEST_P(Geometry, AnEdgeAndItsReversalTakeTheSameRoute) {
         EXPECT_LE(distance(after.start(), before.tip()), 1) << "edge " << k;
         const auto alongOther = [&](const Drawn& one, const Drawn& other) {
             for (const Point& p : one.path) {
-                const bool nearAnEnd =
-                    distance(p, before.start()) < arrowhead || distance(p, before.tip()) < arrowhead;
+                const bool nearAnEnd = distance(p, before.start()) < arrowhead ||
+                                       distance(p, before.tip()) < arrowhead;
                 if (!nearAnEnd) {
                     EXPECT_LE(away(p, other.points), 1) << "edge " << k;
                 }
@@ -347,7 +377,7 @@ class Screenshot : public ::testing::TestWithParam<Case> {};
 TEST_P(Screenshot, OfThePageAtItsLastPair) {
     const Case& c = GetParam();
     const std::string page = here + "/geometry-" + c.name + ".html";
-    drawn(c, "html", page);
+    picture(c, "html", page);
     const std::string png = here + "/screenshot-" + c.name + ".png";
     std::filesystem::remove(png);
     const std::string profile = here + "/profile-" + c.name;
@@ -355,16 +385,18 @@ TEST_P(Screenshot, OfThePageAtItsLastPair) {
         std::string("timeout 60 '" CHROMIUM_PATH "' --headless --disable-gpu --no-first-run ") +
         (geteuid() == 0 ? "--no-sandbox " : "") +
         "--disable-background-networking --disable-component-update --disable-sync "
-        "--hide-scrollbars --user-data-dir='" + profile + "' --window-size=1024,768 --screenshot='" +
-        png + "' 'file://" + page + "#step=" + std::to_string(c.graph.edges.size()) +
-        "' > /dev/null 2>&1";
+        "--hide-scrollbars --user-data-dir='" +
+        profile + "' --window-size=1024,768 --screenshot='" + png + "' 'file://" + page +
+        "#step=" + std::to_string(c.graph.edges.size()) + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::filesystem::remove_all(profile);
     EXPECT_TRUE(std::filesystem::exists(png)) << png;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Screenshot, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return info.param.name;
+                         });
 #endif
 
 }  // namespace
