@@ -232,16 +232,22 @@ std::vector<Point> moved(std::vector<Point> points, Point by) {
 // The directory of the test's build, where ctest runs it.
 const std::string here = std::filesystem::current_path().string();
 
+// The drawing of a graph in `format`, written to `page` if given, else to a
+// file of this process's own, removed once read: the tests run side by side.
 std::string picture(const Case& c, const std::string& format, const std::string& page = "") {
-    const std::string base = here + "/geometry-" + c.name;
-    writeFile(base + ".in", dialogueOf(c.graph));
+    const std::string base = here + "/geometry-" + c.name + "-" + std::to_string(getpid());
     const std::string out = page.empty() ? base + "." + format : page;
+    writeFile(base + ".in", dialogueOf(c.graph));
     const std::string command = "'" PROGRAM_PATH "' < '" + base + ".in' | '" PICTURE_PATH "' -f " +
                                 format + " -o '" + out + "' 2> '" + base + ".err'";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     EXPECT_EQ(readFile(base + ".err"), "") << "no note: every graph here can be routed";
-    return readFile(out);
+    std::string drawing = readFile(out);
+    std::filesystem::remove(base + ".in");
+    std::filesystem::remove(base + ".err");
+    if (page.empty()) std::filesystem::remove(out);
+    return drawing;
 }
 
 // Each graph of the table drawn in a format, and read back.
@@ -376,7 +382,7 @@ class Screenshot : public ::testing::TestWithParam<Case> {};
 // reversal, with the last edge marked as new.
 TEST_P(Screenshot, OfThePageAtItsLastPair) {
     const Case& c = GetParam();
-    const std::string page = here + "/geometry-" + c.name + ".html";
+    const std::string page = here + "/screenshot-" + c.name + ".html";
     picture(c, "html", page);
     const std::string png = here + "/screenshot-" + c.name + ".png";
     std::filesystem::remove(png);
