@@ -56,9 +56,10 @@ struct Layout {
 // Places the vertices of the graph after the dialogue's last pair, and routes
 // its edges around them where that can be done in time. Each engine that
 // routes is tried in a child process of its own, so that a crash or a hang in
-// Graphviz costs only that attempt; of the routings that keep every edge off
-// the vertices it does not join, the one that fills the page's pane best is
-// kept. Larger graphs, or a graph that no engine could route, get straight
+// Graphviz costs only that attempt. Of the routings, the one with the fewest
+// faults (an edge over a vertex it does not join, vertices overlapping,
+// opposite edges drawn as one) and then the one drawn largest in the page's
+// pane is kept. Larger graphs, or a graph that no engine could route, get straight
 // edges between places that a force-directed engine chose.
 Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue);
 
@@ -68,10 +69,10 @@ Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue);
 std::string dotText(const Dialogue& dialogue);
 
 // One picture in `format` (svg, png, pdf): the graph before and after its
-// reversal, side by side, or one above the other when that comes nearer
-// the 4:3 of a projector, each under its title. A PNG comes at `dpi` dots an inch (0: the
-// default, fit for a projector), fewer if it would pass its pixel budget.
-// Empty when Graphviz cannot render it.
+// reversal, side by side, or one above the other when that comes nearer the
+// 4:3 of a projector, each under its title. A PNG comes at `dpi` dots an
+// inch (0: the default, fit for a projector), fewer if it would pass its
+// pixel budget. Empty when Graphviz cannot render it.
 std::string renderPicture(const Graphviz& graphviz, const std::string& format,
                           const Dialogue& dialogue, const Layout& layout, int dpi);
 

@@ -290,6 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownOption", "-x", "EXAMPLE", 2, "unknown option -x"},
         Refusal{"OptionWithoutItsValue", "-o", "EXAMPLE", 2, "needs a value"},
         Refusal{"EmptyOutputName", "-o ''", "EXAMPLE", 2, "needs a file name"},
+        Refusal{"NoResolution", "-f png -r 0", "EXAMPLE", 2, "option -r needs dots an inch"},
+        Refusal{"AResolutionNotANumber", "-f png -r 96dpi", "EXAMPLE", 2,
+                "option -r needs dots an inch"},
         Refusal{"TwoTranscripts", "OUTkept.svg OUTkept.svg", "", 2, "one transcript at most"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
@@ -343,6 +346,35 @@ TEST(Picture, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("usage: graph-picture [-f dot|svg|html|png|pdf]", 0), 0U);
     EXPECT_EQ(run.err, "");
+}
+
+// A PNG's width and height, from its header.
+std::pair<unsigned, unsigned> pngSize(const std::string& png) {
+    const auto at = [&png](std::size_t i) {
+        unsigned value = 0;
+        for (std::size_t k = i; k < i + 4 && k < png.size(); ++k)
+            value = value << 8U | static_cast<unsigned char>(png[k]);
+        return value;
+    };
+    return {at(16), at(20)};
+}
+
+// Three times Graphviz's 72 dots an inch by default, so that a projected
+// picture is sharp; -r chooses; a huge picture is held to its pixel budget.
+TEST(Picture, APngHasTheResolutionAskedWithinItsBudget) {
+    const Scratch scratch;
+    const std::string example = scratch.transcript("5 0 1 1 2 2 3 3 4 -1 -1");
+    const auto sharp = pngSize(scratch.picture("-f png", example).out);
+    const auto plain = pngSize(scratch.picture("-f png -r 72", example).out);
+    EXPECT_GE(sharp.first, 710U);
+    EXPECT_GE(sharp.second, 1022U);
+    EXPECT_NEAR(sharp.first, 3.0 * plain.first, 3);
+    EXPECT_NEAR(sharp.second, 3.0 * plain.second, 3);
+    // 2,000 vertices in a row of dot's grid, far wider than any budget at 2400.
+    const auto huge =
+        pngSize(scratch.picture("-f png -r 2400", scratch.transcript("2000 0 1 -1 -1")).out);
+    EXPECT_LE(1.0 * huge.first * huge.second, 25.5e6);
+    EXPECT_GT(1.0 * huge.first * huge.second, 20e6);
 }
 
 class FailedWrite : public ::testing::TestWithParam<const char*> {};
