@@ -77,8 +77,8 @@ async function main() {
   try {
     const session = await browser.attach();
     await browser.send("Page.enable", {}, session);
-    for (const spec of pages) {
-      const [page, vertices, step] = spec.split(":");
+    for (const entry of pages) {
+      const [page, vertices, step] = entry.split(":");
       for (const screen of SCREENS) {
         const m = await measure(browser, session, page, step, screen);
         const roomy = m.pane[0] >= ROOMY.width && m.pane[1] >= ROOMY.height;
