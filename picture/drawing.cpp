@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <sstream>
 
@@ -13,18 +15,55 @@ namespace picture {
 
 namespace {
 
-// The engines by size: dot draws the clearest small graphs but takes minutes
-// on large ones; neato is slower than sfdp but places medium ones better.
-const int dotVertices = 30;
-const int dotEdges = 60;
+// Up to this size the edges are routed around the vertices: dot, which never
+// ran an edge over a vertex in our measurements, routes 60 vertices and 150
+// edges in a tenth of a second, but 150 and 400 in twenty seconds.
+const int routedVertices = 60;
+const int routedEdges = 150;
+// Up to this size neato routes too: it draws rings and sparse graphs rounder
+// than dot's ranks, but takes a quarter of a second at 30 and 60, and seconds
+// at 60 and 150. Where its routes run over a vertex, it is tried once more
+// with more room around the vertices, which keeps them off.
+const int roundVertices = 30;
+const int roundEdges = 60;
+// And up to this size circo, whose circles suit rings best, but which takes
+// a third of a second at 30 and 60, and crashes on some graphs.
+const int circleVertices = 20;
+const int circleEdges = 40;
+// Larger graphs have straight edges: neato places medium ones better than
+// sfdp, which stays fast on the largest.
 const int neatoVertices = 150;
 const int neatoEdges = 600;
 // Components of up to this many vertices go to dot when the graph is larger.
 const std::size_t maxSmallComponent = 7;
 
+// Each routing's time: dot takes a fifth of a second on the largest graph it
+// routes, even on a loaded machine; a hang costs no more than this.
+const int routingMilliseconds = 4000;
+const std::size_t routingMemory = std::size_t{64} << 20;
+
+// The page's pane at 1024x768, in CSS pixels: of the routings, the one drawn
+// largest in it is kept. A wider pane draws every layout larger.
+const double paneWidth = 650;
+const double paneHeight = 600;
+
 const double sideGap = 72;       // points between the two sides of a picture
 const double titleRise = 40;     // points from the top of a side up to its title
 const double minSideWidth = 96;  // points, so that a narrow graph's titles stay apart
+const double pointsPerInch = 72;
+const double padInches = 0.25;  // around a drawing
+// Three times the dots an inch of Graphviz's default, so that a projected
+// picture stays sharp: the example comes out at 1289x1109 pixels.
+const int defaultDpi = 216;
+// An ARGB pixel takes 4 bytes: a PNG over this many would take Graphviz's
+// renderer past a few hundred megabytes, so its dots an inch are lowered.
+const double pixelBudget = 25e6;
+const double arrowSize = 0.8;
+// Points that the two edges of an opposite pair must come apart by somewhere
+// to be seen as two: dot keeps twin edges at least 7.7 apart with its
+// vertices 18 apart in a rank, neato at times only 2.
+const double oppositeGap = 7;
+const double arrowLength = 10 * arrowSize;  // points: Graphviz's arrowhead is 10 at size 1
 
 // cgraph takes its strings as char* but only reads and copies them: each
 // call gets a copy of its own to take.
@@ -52,6 +91,16 @@ public:
 
     Agedge_t* edge(Agnode_t* tail, Agnode_t* head) const {
         return agedge(graph, tail, head, nullptr, 1);
+    }
+
+    // One more edge from `tail` to `head`, told apart from the others by
+    // the name `index`.
+    Agedge_t* twin(Agnode_t* tail, Agnode_t* head, std::size_t index) const {
+        return agedge(graph, tail, head, Text(std::to_string(index)), 1);
+    }
+
+    Agedge_t* find(Agnode_t* tail, Agnode_t* head) const {
+        return agedge(graph, tail, head, nullptr, 0);
     }
 
     // The default of an attribute for every object of a kind (AGRAPH, AGNODE, AGEDGE).
@@ -90,22 +139,13 @@ bool isSmall(int vertices, int edges, int maxVertices, int maxEdges) {
     return vertices <= maxVertices && edges <= maxEdges;
 }
 
-// Inches: circles wide enough for the longest id of the graph.
-std::string vertexWidth(int vertexCount) {
-    if (vertexCount <= 100) return "0.4";
-    if (vertexCount <= 1000) return "0.5";
-    return "0.6";
-}
-
-// The look shared by the layout and every drawing, so that the space the
-// layout leaves around a vertex fits the vertex drawn there.
-void declareLook(const Cgraph& g, int vertexCount) {
-    g.declare(AGNODE, "shape", "circle");
-    g.declare(AGNODE, "fixedsize", "true");
-    g.declare(AGNODE, "width", vertexWidth(vertexCount));
+// The look shared by the layout and every drawing: labels large enough to be
+// read on a projector, in Graphviz's default ellipses, which its routers
+// handle where circles crash them.
+void declareLook(const Cgraph& g) {
     g.declare(AGNODE, "fontname", "Helvetica");
-    g.declare(AGNODE, "fontsize", "12");
-    g.declare(AGEDGE, "arrowsize", "0.7");
+    g.declare(AGNODE, "fontsize", "22");  // the most that leaves the ellipses at their least
+    g.declare(AGEDGE, "arrowsize", std::to_string(arrowSize));
 }
 
 // "b-v3", "a-e12": which side, what kind of object, and which.
@@ -116,11 +156,13 @@ std::string idOf(const std::string& prefix, char kind, std::size_t index) {
     return id;
 }
 
-std::string point(double x, double y) {
+std::string point(Point p) {
     std::ostringstream text;
-    text << x << ',' << y << '!';
+    text << p.x << ',' << p.y;
     return text.str();
 }
+
+std::string inches(double points) { return std::to_string(points / pointsPerInch); }
 
 // Reads "x,y" or "llx,lly,urx,ury" as Graphviz writes them.
 std::vector<double> numbers(const std::string& text) {
@@ -134,6 +176,55 @@ std::vector<double> numbers(const std::string& text) {
     return values;
 }
 
+// The points of an edge's "pos" as Graphviz writes it, "x,y x,y ...", without
+// the ends of arrowheads ("e,x,y"), which an edge without them lacks anyway.
+std::vector<Point> routeOf(const std::string& pos) {
+    std::vector<Point> route;
+    std::istringstream in(pos.substr(0, pos.find(';')));  // the first curve, if there are more
+    for (std::string token; in >> token;) {
+        const std::vector<double> at = numbers(token);
+        if (at.size() == 2) route.push_back({at[0], at[1]});
+    }
+    return route;
+}
+
+Point between(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The point at `t` along one cubic piece, p[0] to p[3].
+Point along(const Point* p, double t) {
+    const Point a = between(p[0], p[1], t);
+    const Point b = between(p[1], p[2], t);
+    const Point c = between(p[2], p[3], t);
+    return between(between(a, b, t), between(b, c, t), t);
+}
+
+// A route as an edge's "pos", its last piece cut short where the arrowhead
+// begins, which reaches to the route's end: Graphviz draws the arrowhead there.
+std::string withArrowhead(std::vector<Point> route) {
+    if (route.size() < 4) return "";
+    Point* const last = &route[route.size() - 4];
+    const Point end = last[3];
+    double low = 0;  // where the piece is still farther from its end than the arrowhead is long
+    double high = 1;
+    for (int i = 0; i < 30; ++i) {
+        const double t = (low + high) / 2;
+        (distance(along(last, t), end) > arrowLength ? low : high) = t;
+    }
+    // The first part of the piece, split at `low`.
+    const Point cut = along(last, low);
+    const Point a = between(last[0], last[1], low);
+    const Point b = between(last[1], last[2], low);
+    last[1] = a;
+    last[2] = between(a, b, low);
+    last[3] = cut;
+    std::ostringstream pos;
+    pos << "e," << point(end);
+    for (const Point& p : route) pos << ' ' << point(p);
+    return pos.str();
+}
+
 // The vertices 0 to count - 1 as nodes of g, indexed by id, each named by
 // `prefix` and its id.
 std::vector<Agnode_t*> addVertices(const Cgraph& g, int count, const std::string& prefix) {
@@ -143,56 +234,69 @@ std::vector<Agnode_t*> addVertices(const Cgraph& g, int count, const std::string
     return nodes;
 }
 
-// The edge of every added pair between `nodes`, reversed on the after side.
-// With an `idPrefix`, the edge of pair k gets the id idPrefix + "e" + k.
-void addEdges(const Cgraph& g, const Dialogue& dialogue, const std::vector<Agnode_t*>& nodes,
-              Side side, const std::string& idPrefix = "") {
+// The edge of every added pair between `nodes`, reversed on the after side,
+// by pair: null for a pair not added.
+std::vector<Agedge_t*> addEdges(const Cgraph& g, const Dialogue& dialogue,
+                                const std::vector<Agnode_t*>& nodes, Side side) {
+    std::vector<Agedge_t*> edges(dialogue.pairs.size(), nullptr);
     for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
         const Pair& pair = dialogue.pairs[k];
         if (pair.outcome != Pair::Outcome::added) continue;
         Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
         Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
-        Agedge_t* const e = side == Side::before ? g.edge(from, to) : g.edge(to, from);
-        if (!idPrefix.empty()) Cgraph::set(e, "id", idOf(idPrefix, 'e', k));
+        edges[k] = side == Side::before ? g.edge(from, to) : g.edge(to, from);
     }
+    return edges;
 }
 
-// Adds one side of a drawing: every vertex at its place, shifted right by
-// `dx`, and its edges. Where one graph holds both sides, `named` tells their
-// vertices apart; alone, a vertex is named by its id, which is what a drawing
-// shows on hovering.
-void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Side side, double dx,
-             bool named) {
+// Adds one side of a drawing: every vertex at its place, moved by `shift`,
+// and its edges along their routes, the after side's run backwards. Where
+// one graph holds both sides, `named` tells their vertices apart; alone, a
+// vertex is named by its id, which is what a drawing shows on hovering.
+void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Side side,
+             Point shift, bool named) {
     const std::string prefix = side == Side::before ? "b-" : "a-";
     const std::vector<Agnode_t*> nodes = addVertices(g, dialogue.vertexCount, named ? prefix : "");
     for (std::size_t v = 0; v < nodes.size(); ++v) {
         Cgraph::set(nodes[v], "label", std::to_string(v));
         Cgraph::set(nodes[v], "id", idOf(prefix, 'v', v));
-        Cgraph::set(nodes[v], "pos", point(layout.x[v] + dx, layout.y[v]));
+        Cgraph::set(nodes[v], "pos", point({layout.at[v].x + shift.x, layout.at[v].y + shift.y}));
+        Cgraph::set(nodes[v], "width", inches(layout.size[v].x));
+        Cgraph::set(nodes[v], "height", inches(layout.size[v].y));
     }
-    addEdges(g, dialogue, nodes, side, prefix);
+    const std::vector<Agedge_t*> edges = addEdges(g, dialogue, nodes, side);
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+        if (edges[k] == nullptr) continue;
+        Cgraph::set(edges[k], "id", idOf(prefix, 'e', k));
+        std::vector<Point> route = layout.routes[k];
+        if (route.empty()) continue;  // Graphviz draws it straight
+        std::transform(route.begin(), route.end(), route.begin(), [shift](Point p) {
+            return Point{p.x + shift.x, p.y + shift.y};
+        });
+        if (side == Side::after) std::reverse(route.begin(), route.end());
+        Cgraph::set(edges[k], "pos", withArrowhead(route));
+    }
 }
 
-void addTitle(const Cgraph& g, const std::string& name, const std::string& title, double x,
-              double y) {
+void addTitle(const Cgraph& g, const std::string& name, const std::string& title, Point at) {
     Agnode_t* const n = g.node(name);
     Cgraph::set(n, "shape", "plaintext");
     Cgraph::set(n, "fixedsize", "false");
-    Cgraph::set(n, "fontsize", "16");
+    Cgraph::set(n, "fontsize", "24");
     Cgraph::set(n, "label", title);
     Cgraph::set(n, "id", name);
-    Cgraph::set(n, "pos", point(x, y));
+    Cgraph::set(n, "pos", point(at));
 }
 
 // The attributes of a drawing at the layout's places: "nop" keeps the
-// vertices where they are and only routes the edges. Straight edges: routed
-// around the vertices, 60 edges took a hundred times as long, and this
-// Graphviz's router has crashed on 200.
-void declareDrawing(const Cgraph& g, int vertexCount) {
-    declareLook(g, vertexCount);
+// vertices where they are and every edge along the route it is given; an
+// edge without one it draws straight, which cannot crash.
+void declareDrawing(const Cgraph& g) {
+    declareLook(g);
+    g.declare(AGNODE, "fixedsize", "true");  // the size the layout gave each vertex
     g.declare(AGRAPH, "splines", "false");
     g.declare(AGRAPH, "outputorder", "edgesfirst");  // vertices over edges
-    g.declare(AGRAPH, "pad", "0.25");
+    g.declare(AGRAPH, "pad", std::to_string(padInches));
     Cgraph::set(g.get(), "id", agnameof(g.get()));
 }
 
@@ -229,6 +333,36 @@ std::vector<std::size_t> componentSizes(const Dialogue& dialogue) {
     return sizes;
 }
 
+// How to place vertices: an engine, a variant of its layout, and whether the
+// edges are routed around the vertices or left straight.
+struct Engine {
+    const char* name;
+    const char* variant;  // dot: the direction of its ranks; neato: the room left around vertices
+    bool routed;
+    bool onlyAfterFaults = false;  // tried only when the routing before it had faults
+};
+
+// The engine's own attributes: dot's ranks packed close, the others keeping
+// vertices apart.
+void declareEngine(const Cgraph& g, const Engine& engine) {
+    g.declare(AGRAPH, "splines", engine.routed ? "true" : "false");
+    if (std::string(engine.name) == "dot") {
+        g.declare(AGRAPH, "rankdir", engine.variant);
+        g.declare(AGRAPH, "nodesep", "0.25");  // twin edges are drawn some 8 points apart
+        g.declare(AGRAPH, "ranksep", "0.25");
+        g.declare(AGRAPH, "pack", "true");  // components in a grid, not in one long row
+        g.declare(AGRAPH, "packmode", "array");
+    } else if (std::string(engine.name) == "circo") {
+        g.declare(AGRAPH, "mindist", "0.3");
+    } else {
+        g.declare(AGRAPH, "overlap", "false");
+        if (*engine.variant != '\0') g.declare(AGRAPH, "sep", engine.variant);
+    }
+    // The routes end at both rims; the drawing adds the arrowheads, at
+    // either end.
+    g.declare(AGEDGE, "dir", "none");
+}
+
 // The box that some vertices fill once placed, and whether Graphviz could.
 struct Box {
     bool ok = true;
@@ -236,31 +370,46 @@ struct Box {
     double height = 0;
 };
 
+// The edges to lay out, by pair: null where there is none. The second edge
+// of an opposite pair is laid out as a second edge of the first, `turned`,
+// and its route turned round: the engines keep such twins apart, where they
+// may draw u -> v and v -> u as one line.
+struct LaidOutEdges {
+    std::vector<Agedge_t*> edges;
+    std::vector<bool> turned;
+};
+
+LaidOutEdges addLaidOutEdges(const Cgraph& g, const Dialogue& dialogue,
+                             const std::vector<Agnode_t*>& nodes) {
+    LaidOutEdges added{std::vector<Agedge_t*>(dialogue.pairs.size(), nullptr),
+                       std::vector<bool>(dialogue.pairs.size(), false)};
+    for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
+        const Pair& pair = dialogue.pairs[k];
+        if (pair.outcome != Pair::Outcome::added) continue;
+        Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
+        Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
+        if (from == nullptr) continue;  // both ends are chosen, or neither
+        added.turned[k] = g.find(to, from) != nullptr;
+        added.edges[k] = added.turned[k] ? g.twin(to, from, k) : g.edge(from, to);
+    }
+    return added;
+}
+
 // Places the `chosen` vertices, with the edges between them, by `engine`,
-// and writes their places into `layout`, raised by `rise`.
-Box place(const Graphviz& graphviz, const char* engine, const Dialogue& dialogue,
+// and writes their places, sizes and routes into `layout`, raised by `rise`.
+Box place(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialogue,
           const std::vector<bool>& chosen, double rise, Layout& layout) {
     Box box;
     if (std::find(chosen.begin(), chosen.end(), true) == chosen.end()) return box;
     const Cgraph g("layout");
-    declareLook(g, dialogue.vertexCount);
-    if (std::string(engine) == "dot") {
-        g.declare(AGRAPH, "pack", "true");  // components in a grid, not in one long row
-        g.declare(AGRAPH, "packmode", "array");
-    } else {
-        g.declare(AGRAPH, "overlap", "false");
-    }
+    declareLook(g);
+    declareEngine(g, engine);
     std::vector<Agnode_t*> nodes(chosen.size(), nullptr);
     for (std::size_t v = 0; v < chosen.size(); ++v)
         if (chosen[v]) nodes[v] = g.node(std::to_string(v));
-    for (const Pair& pair : dialogue.pairs) {
-        if (pair.outcome != Pair::Outcome::added) continue;
-        Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
-        Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
-        if (from != nullptr) g.edge(from, to);  // both ends are chosen, or neither
-    }
+    const LaidOutEdges edges = addLaidOutEdges(g, dialogue, nodes);
 
-    const LaidOut laidOut(graphviz, g, engine);
+    const LaidOut laidOut(graphviz, g, engine.name);
     // Rendering to DOT attaches the places to the graph as attributes.
     box.ok = laidOut.ok() && !rendered(graphviz, g, "dot").empty();
     if (!box.ok) return box;
@@ -270,15 +419,232 @@ Box place(const Graphviz& graphviz, const char* engine, const Dialogue& dialogue
     if (!box.ok) return box;
     box.width = corners[2] - corners[0];
     box.height = corners[3] - corners[1];
+    const auto moved = [&corners, rise](Point p) {
+        return Point{p.x - corners[0], p.y - corners[1] + rise};
+    };
     for (std::size_t v = 0; v < nodes.size(); ++v) {
         if (nodes[v] == nullptr) continue;
         const std::vector<double> at = numbers(Cgraph::valueOf(nodes[v], "pos"));
         box.ok = box.ok && at.size() == 2;
         if (at.size() != 2) continue;
-        layout.x[v] = at[0] - corners[0];
-        layout.y[v] = at[1] - corners[1] + rise;
+        layout.at[v] = moved({at[0], at[1]});
+        layout.size[v] = {std::stod(Cgraph::valueOf(nodes[v], "width")) * pointsPerInch,
+                          std::stod(Cgraph::valueOf(nodes[v], "height")) * pointsPerInch};
+    }
+    for (std::size_t k = 0; engine.routed && k < edges.edges.size(); ++k) {
+        if (edges.edges[k] == nullptr) continue;
+        std::vector<Point>& route = layout.routes[k];
+        route = routeOf(Cgraph::valueOf(edges.edges[k], "pos"));
+        for (Point& p : route) p = moved(p);
+        if (edges.turned[k]) std::reverse(route.begin(), route.end());
     }
     return box;
+}
+
+// A layout with every vertex at the origin and no route, to be filled in.
+Layout emptyLayout(const Dialogue& dialogue, const std::string& engine) {
+    Layout layout;
+    layout.engine = engine;
+    layout.at.resize(static_cast<std::size_t>(dialogue.vertexCount));
+    layout.size.resize(layout.at.size());
+    layout.routes.resize(dialogue.pairs.size());
+    return layout;
+}
+
+// The whole graph placed by `engine`.
+Layout placedWhole(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialogue) {
+    Layout layout = emptyLayout(dialogue, engine.name);
+    const Box all =
+        place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true), 0, layout);
+    layout.ok = all.ok;
+    layout.width = all.width;
+    layout.height = all.height;
+    return layout;
+}
+
+// A large graph, with straight edges. The force-directed engines take
+// seconds for every few hundred components, and most components of a large
+// sparse graph are small: dot draws those clearly, packed in a grid below the
+// rest.
+Layout placedStraight(const Graphviz& graphviz, const Dialogue& dialogue) {
+    const int edges = addedCount(dialogue);
+    const Engine spread{
+        isSmall(dialogue.vertexCount, edges, neatoVertices, neatoEdges) ? "neato" : "sfdp", "",
+        false};
+    Layout layout = emptyLayout(dialogue, spread.name);
+    const std::vector<std::size_t> sizes = componentSizes(dialogue);
+    std::vector<bool> small(sizes.size());
+    std::vector<bool> large(sizes.size());
+    for (std::size_t v = 0; v < sizes.size(); ++v) {
+        small[v] = sizes[v] <= maxSmallComponent;
+        large[v] = !small[v];
+    }
+    const Box grid = place(graphviz, {"dot", "TB", false}, dialogue, small, 0, layout);
+    const double gap = grid.height > 0 ? sideGap : 0;
+    const Box rest = place(graphviz, spread, dialogue, large, grid.height + gap, layout);
+    layout.ok = grid.ok && rest.ok;
+    layout.width = std::max(grid.width, rest.width);
+    layout.height = rest.height > 0 ? grid.height + gap + rest.height : grid.height;
+    return layout;
+}
+
+// A layout as text, to be handed from a child process, and read back.
+std::string encoded(const Layout& layout) {
+    std::ostringstream text;
+    text.precision(10);
+    text << layout.width << ' ' << layout.height << '\n';
+    for (std::size_t v = 0; v < layout.at.size(); ++v)
+        text << layout.at[v].x << ' ' << layout.at[v].y << ' ' << layout.size[v].x << ' '
+             << layout.size[v].y << '\n';
+    for (const std::vector<Point>& route : layout.routes) {
+        text << route.size();
+        for (const Point& p : route) text << ' ' << p.x << ' ' << p.y;
+        text << '\n';
+    }
+    return text.str();
+}
+
+bool decode(const std::string& bytes, Layout& layout) {
+    std::istringstream text(bytes);
+    text >> layout.width >> layout.height;
+    for (std::size_t v = 0; v < layout.at.size(); ++v)
+        text >> layout.at[v].x >> layout.at[v].y >> layout.size[v].x >> layout.size[v].y;
+    for (std::vector<Point>& route : layout.routes) {
+        std::size_t count = 0;
+        text >> count;
+        route.assign(text ? count : 0, Point{});
+        for (Point& p : route) text >> p.x >> p.y;
+    }
+    return !text.fail();
+}
+
+// Whether `p` lies within the ellipse of a vertex at `centre` of `size`.
+bool within(Point p, Point centre, Point size) {
+    const double dx = (p.x - centre.x) / (size.x / 2);
+    const double dy = (p.y - centre.y) / (size.y / 2);
+    return dx * dx + dy * dy < 1;
+}
+
+// Points along a route, close enough on each of its pieces to tell where it
+// runs.
+std::vector<Point> pointsAlong(const std::vector<Point>& route) {
+    const int steps = 16;
+    std::vector<Point> points;
+    for (std::size_t i = 0; i + 3 < route.size(); i += 3)
+        for (int s = 0; s <= steps; ++s) points.push_back(along(&route[i], 1.0 * s / steps));
+    return points;
+}
+
+// How many times an edge passes over a vertex that is not one of its ends,
+// counted once for each edge and vertex.
+int crossings(const Dialogue& dialogue, const Layout& layout) {
+    int count = 0;
+    for (std::size_t k = 0; k < layout.routes.size(); ++k) {
+        const std::vector<Point> points = pointsAlong(layout.routes[k]);
+        const Pair& pair = dialogue.pairs[k];
+        for (std::size_t v = 0; v < layout.at.size(); ++v) {
+            if (static_cast<int>(v) == pair.from || static_cast<int>(v) == pair.to) continue;
+            const bool over = std::any_of(points.begin(), points.end(), [&layout, v](Point p) {
+                return within(p, layout.at[v], layout.size[v]);
+            });
+            count += over ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How many pairs of opposite edges, u -> v and v -> u, never come apart by
+// more than `oppositeGap`, and so read as one line.
+int merged(const Dialogue& dialogue, const Layout& layout) {
+    std::map<std::pair<int, int>, std::size_t> pairOf;
+    for (std::size_t k = 0; k < layout.routes.size(); ++k)
+        if (!layout.routes[k].empty()) pairOf[{dialogue.pairs[k].from, dialogue.pairs[k].to}] = k;
+    int count = 0;
+    for (const auto& [ends, k] : pairOf) {
+        const auto back = pairOf.find({ends.second, ends.first});
+        if (ends.first >= ends.second || back == pairOf.end()) continue;
+        const std::vector<Point> one = pointsAlong(layout.routes[k]);
+        const std::vector<Point> other = pointsAlong(layout.routes[back->second]);
+        const bool apart = std::any_of(one.begin(), one.end(), [&other](Point p) {
+            return std::all_of(other.begin(), other.end(),
+                               [p](Point q) { return distance(p, q) > oppositeGap; });
+        });
+        count += apart ? 0 : 1;
+    }
+    return count;
+}
+
+// How many pairs of vertices overlap: for each, whether a point around the
+// rim of one lies within the other.
+int overlaps(const Layout& layout) {
+    const int steps = 32;
+    int count = 0;
+    for (std::size_t u = 0; u < layout.at.size(); ++u)
+        for (std::size_t v = u + 1; v < layout.at.size(); ++v) {
+            bool found = within(layout.at[u], layout.at[v], layout.size[v]);
+            for (int s = 0; s < steps && !found; ++s) {
+                const double angle = 2 * M_PI * s / steps;
+                const Point rim{layout.at[u].x + layout.size[u].x / 2 * std::cos(angle),
+                                layout.at[u].y + layout.size[u].y / 2 * std::sin(angle)};
+                found = within(rim, layout.at[v], layout.size[v]);
+            }
+            count += found ? 1 : 0;
+        }
+    return count;
+}
+
+// How large the layout is drawn in the page's pane: the less it must be
+// scaled down, the larger its labels.
+double fill(const Layout& layout) {
+    const double pad = 2 * padInches * pointsPerInch;  // on both sides
+    return std::min(paneWidth / (layout.width + pad), paneHeight / (layout.height + pad));
+}
+
+// The engines that route a graph of this size, in the order tried.
+std::vector<Engine> routers(const Dialogue& dialogue) {
+    const int vertices = dialogue.vertexCount;
+    const int edges = addedCount(dialogue);
+    std::vector<Engine> engines;
+    if (!isSmall(vertices, edges, routedVertices, routedEdges)) return engines;
+    engines.push_back({"dot", "TB", true});
+    engines.push_back({"dot", "LR", true});
+    if (isSmall(vertices, edges, roundVertices, roundEdges)) {
+        engines.push_back({"neato", "", true});
+        engines.push_back({"neato", "+12", true, true});
+    }
+    if (isSmall(vertices, edges, circleVertices, circleEdges))
+        engines.push_back({"circo", "", true});
+    return engines;
+}
+
+// What went wrong in a routing attempt, for the note.
+std::string failureOf(Attempt::Outcome outcome) {
+    switch (outcome) {
+        case Attempt::Outcome::timedOut:
+            return "ran out of time";
+        case Attempt::Outcome::outOfMemory:
+            return "ran out of memory";
+        case Attempt::Outcome::crashed:
+            return "crashed";
+        default:
+            return "failed";
+    }
+}
+
+// The graph placed and routed by `engine` in a child process.
+Layout routedBy(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialogue,
+                Attempt::Outcome& outcome) {
+    const Attempt attempt = runIsolated(
+        [&](std::string& bytes) {
+            const Layout layout = placedWhole(graphviz, engine, dialogue);
+            bytes = encoded(layout);
+            return layout.ok;
+        },
+        std::chrono::milliseconds(routingMilliseconds), routingMemory);
+    outcome = attempt.outcome;
+    Layout layout = emptyLayout(dialogue, engine.name);
+    layout.ok = outcome == Attempt::Outcome::done && decode(attempt.bytes, layout);
+    return layout;
 }
 
 }  // namespace
@@ -296,39 +662,32 @@ bool Graphviz::renders(const std::string& format) const {
 }
 
 Layout layOut(const Graphviz& graphviz, const Dialogue& dialogue) {
-    const int edges = addedCount(dialogue);
-    Layout layout;
-    layout.engine = isSmall(dialogue.vertexCount, edges, dotVertices, dotEdges)       ? "dot"
-                    : isSmall(dialogue.vertexCount, edges, neatoVertices, neatoEdges) ? "neato"
-                                                                                      : "sfdp";
-    const auto count = static_cast<std::size_t>(dialogue.vertexCount);
-    layout.x.assign(count, 0);
-    layout.y.assign(count, 0);
-    if (layout.engine == "dot") {
-        const Box all = place(graphviz, "dot", dialogue, std::vector<bool>(count, true), 0, layout);
-        layout.ok = all.ok;
-        layout.width = all.width;
-        layout.height = all.height;
-        return layout;
+    // Of the routings, the fewest edges over vertices, vertices over one
+    // another and opposite edges drawn as one, then the largest in the pane.
+    const std::vector<Engine> engines = routers(dialogue);
+    Layout best;
+    int fewest = 0;
+    int last = 0;  // the faults of the routing before, or 1 if it failed
+    Attempt::Outcome failure = Attempt::Outcome::done;
+    for (const Engine& engine : engines) {
+        if (engine.onlyAfterFaults && last == 0) continue;
+        Attempt::Outcome outcome = Attempt::Outcome::done;
+        const Layout layout = routedBy(graphviz, engine, dialogue, outcome);
+        if (!layout.ok) failure = outcome;
+        last = layout.ok ? crossings(dialogue, layout) + overlaps(layout) + merged(dialogue, layout)
+                         : 1;
+        if (!layout.ok) continue;
+        if (!best.ok || last < fewest || (last == fewest && fill(layout) > fill(best))) {
+            best = layout;
+            fewest = last;
+        }
     }
-    // The force-directed engines take seconds for every few hundred
-    // components, and most components of a large sparse graph are small: dot
-    // draws those clearly, packed in a grid below the rest.
-    const std::vector<std::size_t> sizes = componentSizes(dialogue);
-    std::vector<bool> small(count);
-    std::vector<bool> large(count);
-    for (std::size_t v = 0; v < count; ++v) {
-        small[v] = sizes[v] <= maxSmallComponent;
-        large[v] = !small[v];
-    }
-    const Box grid = place(graphviz, "dot", dialogue, small, 0, layout);
-    const double gap = grid.height > 0 ? sideGap : 0;
-    const Box rest =
-        place(graphviz, layout.engine.c_str(), dialogue, large, grid.height + gap, layout);
-    layout.ok = grid.ok && rest.ok;
-    layout.width = std::max(grid.width, rest.width);
-    layout.height = rest.height > 0 ? grid.height + gap + rest.height : grid.height;
-    return layout;
+    if (best.ok) return best;
+    Layout straight = placedStraight(graphviz, dialogue);
+    if (!engines.empty())
+        straight.note = "Graphviz " + failureOf(failure) +
+                        " routing the edges around the vertices: they are drawn straight";
+    return straight;
 }
 
 std::string dotText(const Dialogue& dialogue) {
@@ -349,27 +708,43 @@ std::string dotText(const Dialogue& dialogue) {
 }
 
 std::string renderPicture(const Graphviz& graphviz, const std::string& format,
-                          const Dialogue& dialogue, const Layout& layout) {
+                          const Dialogue& dialogue, const Layout& layout, int dpi) {
     const Cgraph g("reversal");
-    declareDrawing(g, dialogue.vertexCount);
-    const double titleY = layout.height + titleRise;
-    addSide(g, dialogue, layout, Side::before, 0, true);
-    addTitle(g, "before-title", "Before", layout.width / 2, titleY);
+    declareDrawing(g);
+    // A wide layout's sides one above the other, others side by side,
+    // whichever comes nearer the 4:3 of a projector.
+    const bool stacked = 3 * layout.width > 4 * layout.height;
+    const double sideWidth = std::max(layout.width, minSideWidth);
+    const Point after = !dialogue.reversed ? Point{}
+                        : stacked          ? Point{0, 0}
+                                           : Point{sideWidth + sideGap, 0};
+    const Point before =
+        dialogue.reversed && stacked ? Point{0, layout.height + titleRise + sideGap} : Point{};
+    addSide(g, dialogue, layout, Side::before, before, true);
+    addTitle(g, "before-title", "Before",
+             {before.x + layout.width / 2, before.y + layout.height + titleRise});
     if (dialogue.reversed) {
-        const double dx = std::max(layout.width, minSideWidth) + sideGap;
-        addSide(g, dialogue, layout, Side::after, dx, true);
-        addTitle(g, "after-title", "After", dx + layout.width / 2, titleY);
+        addSide(g, dialogue, layout, Side::after, after, true);
+        addTitle(g, "after-title", "After",
+                 {after.x + layout.width / 2, after.y + layout.height + titleRise});
     }
-    const LaidOut laidOut(graphviz, g, "nop");
+    if (format == "png") {
+        const double width = (after.x + sideWidth) / pointsPerInch + 0.5;  // with the pad
+        const double height = (before.y + layout.height + titleRise) / pointsPerInch + 0.75;
+        const double chosen = dpi > 0 ? dpi : defaultDpi;
+        const double budget = std::sqrt(pixelBudget / (width * height));
+        Cgraph::set(g.get(), "dpi", std::to_string(std::min(chosen, budget)));
+    }
+    const LaidOut laidOut(graphviz, g, "nop2");
     return laidOut.ok() ? rendered(graphviz, g, format.c_str()) : "";
 }
 
 std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
                        Side side) {
     const Cgraph g(side == Side::before ? "before" : "after");
-    declareDrawing(g, dialogue.vertexCount);
-    addSide(g, dialogue, layout, side, 0, false);
-    const LaidOut laidOut(graphviz, g, "nop");
+    declareDrawing(g);
+    addSide(g, dialogue, layout, side, {}, false);
+    const LaidOut laidOut(graphviz, g, "nop2");
     const std::string svg = laidOut.ok() ? rendered(graphviz, g, "svg") : "";
     // The page holds the element itself, without the XML prolog before it.
     const std::size_t start = svg.find("<svg");
@@ -398,25 +773,31 @@ std::string page(const Graphviz& graphviz, const Dialogue& dialogue, const std::
     return page.str();
 }
 
-// What the child does: makes the drawing in `bytes`, and says whether it
-// could. A drawing is never empty, so an empty one made says that this
-// installation of Graphviz cannot render `format`.
+// What the child does: makes the drawing in `bytes`, after a first line
+// that holds the layout's note, and says whether it could. A drawing is
+// never empty, so an empty one made says that this installation of Graphviz
+// cannot render `format`.
 bool makeDrawing(const std::string& format, const Dialogue& dialogue, const std::string& name,
-                 int /*dpi*/, std::string& bytes) {
+                 int dpi, std::string& bytes) {
     if (format == "dot") {
-        bytes = dotText(dialogue);
+        bytes = '\n' + dotText(dialogue);
         // Written to memory, the text fails only where the memory does.
-        if (bytes.empty()) throw std::bad_alloc();
+        if (bytes.size() == 1) throw std::bad_alloc();
         return true;
     }
     const Graphviz graphviz;
     if (!graphviz.ok()) return false;
-    if (format != "html" && !graphviz.renders(format)) return true;
+    if (format != "html" && !graphviz.renders(format)) {
+        bytes = "\n";
+        return true;
+    }
     const Layout layout = layOut(graphviz, dialogue);
     if (!layout.ok) return false;
-    bytes = format == "html" ? page(graphviz, dialogue, name, layout)
-                             : renderPicture(graphviz, format, dialogue, layout);
-    return !bytes.empty();
+    const std::string drawing = format == "html"
+                                    ? page(graphviz, dialogue, name, layout)
+                                    : renderPicture(graphviz, format, dialogue, layout, dpi);
+    bytes = layout.note + '\n' + drawing;
+    return !drawing.empty();
 }
 
 // Why an attempt at `format` that did not succeed failed, in one line.
@@ -443,16 +824,19 @@ std::string attemptProblem(Attempt::Outcome outcome, const std::string& format) 
 }  // namespace
 
 std::string draw(const std::string& format, const Dialogue& dialogue, const std::string& name,
-                 int dpi, std::string& drawing) {
+                 int dpi, Drawing& drawing) {
     const std::size_t memoryNeeded =
         bytesPerVertex * static_cast<std::size_t>(dialogue.vertexCount) +
         bytesPerEdge * static_cast<std::size_t>(addedCount(dialogue));
     Attempt attempt = runIsolated(
         [&](std::string& bytes) { return makeDrawing(format, dialogue, name, dpi, bytes); },
         std::chrono::seconds(drawingSeconds), memoryNeeded);
-    if (attempt.outcome != Attempt::Outcome::done || attempt.bytes.empty())
+    const std::size_t noteEnd = attempt.bytes.find('\n');
+    if (attempt.outcome != Attempt::Outcome::done || noteEnd == std::string::npos ||
+        noteEnd + 1 == attempt.bytes.size())
         return attemptProblem(attempt.outcome, format);
-    drawing = std::move(attempt.bytes);
+    drawing.note = attempt.bytes.substr(0, noteEnd);
+    drawing.bytes = std::move(attempt.bytes.erase(0, noteEnd + 1));
     return "";
 }
 

@@ -103,15 +103,16 @@ std::string readDialogue(const picture::Options& options, picture::Dialogue& dia
 int run(const picture::Options& options) {
     picture::Dialogue dialogue;
     std::string note;
-    std::string drawing;
+    picture::Drawing drawing;
     std::string problem = overwriteProblem(options);
     if (problem.empty()) problem = readDialogue(options, dialogue, note);
     if (problem.empty())
         problem = picture::draw(options.format.name, dialogue, titleOf(options.input), options.dpi,
                                 drawing);
-    if (problem.empty()) problem = picture::writeOutput(options.output, drawing);
+    if (problem.empty()) problem = picture::writeOutput(options.output, drawing.bytes);
     if (!problem.empty()) return fail(problem);
     if (!note.empty()) report(nameOf(options.input) + ": " + note);
+    if (!drawing.note.empty()) report(drawing.note);
     return 0;
 }
 

@@ -345,6 +345,35 @@ TEST(Picture, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
+// A PNG's width and height, from its header.
+std::pair<unsigned, unsigned> pngSize(const std::string& png) {
+    const auto at = [&png](std::size_t i) {
+        unsigned value = 0;
+        for (std::size_t k = i; k < i + 4 && k < png.size(); ++k)
+            value = value << 8U | static_cast<unsigned char>(png[k]);
+        return value;
+    };
+    return {at(16), at(20)};
+}
+
+// Three times Graphviz's 72 dots an inch by default, so that a projected
+// picture is sharp; -r chooses; a huge picture is held to its pixel budget.
+TEST(Picture, APngHasTheResolutionAskedWithinItsBudget) {
+    const Scratch scratch;
+    const std::string example = scratch.transcript("5 0 1 1 2 2 3 3 4 -1 -1");
+    const auto sharp = pngSize(scratch.picture("-f png", example).out);
+    const auto plain = pngSize(scratch.picture("-f png -r 72", example).out);
+    EXPECT_GE(sharp.first, 710U);
+    EXPECT_GE(sharp.second, 1022U);
+    EXPECT_NEAR(sharp.first, 3.0 * plain.first, 3);
+    EXPECT_NEAR(sharp.second, 3.0 * plain.second, 3);
+    // 2,000 vertices in a row of dot's grid, far wider than any budget at 1200.
+    const auto huge =
+        pngSize(scratch.picture("-f png -r 1200", scratch.transcript("2000 0 1 -1 -1")).out);
+    EXPECT_LE(1.0 * huge.first * huge.second, 25.5e6);
+    EXPECT_GT(1.0 * huge.first * huge.second, 20e6);
+}
+
 class FailedWrite : public ::testing::TestWithParam<const char*> {};
 
 // A dialogue whose drawing, in every format, is larger than the files the
@@ -414,5 +443,33 @@ TEST(Picture, DrawsPicturesUpToTheLimitAndDotBeyondIt) {
     }
     EXPECT_EQ(scratch.picture("-f dot", aboveLimit).status, 0);
 }
+
+// circo's router, on this Graphviz, dies of SIGSEGV on this graph of 13
+// vertices and 24 edges: the attempt dies alone, and the drawing is still made.
+const char* const crashesARouter =
+    "13 0 3 0 4 0 7 1 0 1 3 1 5 1 7 2 0 2 5 2 12 3 8 4 1 4 7 6 1 6 3 7 2 7 8 7 12 8 1 8 12 "
+    "11 5 12 6 12 8 12 11 -1 -1";
+
+class RouterCrash : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RouterCrash, StillGivesTheWholeDrawing) {
+    const Scratch scratch;
+    const Outcome run =
+        scratch.picture(std::string("-f ") + GetParam(), scratch.transcript(crashesARouter));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "") << "another routing draws it as well";
+    if (std::string(GetParam()) == "png" || std::string(GetParam()) == "pdf") {
+        EXPECT_GT(run.out.size(), 1000U);
+        return;
+    }
+    // Each of the 24 edges, before and after.
+    std::set<std::string> edges;
+    const std::regex edge(R"re(<g id="([ab]&#45;e\d+)" class="edge">)re");
+    for (std::sregex_iterator m(run.out.begin(), run.out.end(), edge), end; m != end; ++m)
+        edges.insert((*m)[1]);
+    EXPECT_EQ(edges.size(), 48U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, RouterCrash, ::testing::Values("svg", "html", "png", "pdf"));
 
 }  // namespace

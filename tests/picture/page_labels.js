@@ -1,0 +1,121 @@
+// How tall the vertex labels of the shown drawing are on the screen, in a
+// page opened at its last pair without zooming, at the sizes of common
+// projectors: each label's box, as the browser lays it out, in CSS pixels.
+// Sizes are measured, never times.
+//
+// Usage: node page_labels.js CHROMIUM OUT_DIR PAGE:VERTICES:STEP ...
+// Writes OUT_DIR/page_labels.txt, the sizes measured, and exits 1 when a label
+// is smaller than its target: 14 px up to 20 vertices, 12 px up to 30. The
+// targets hold for a drawing given a landscape pane of at least 600x500 px,
+// which the drawings are shaped for; a page that
+// gives it less is said so in the table, and fails on its labels only where
+// the drawing does not fill the pane it has.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { launch } = require("./devtools_pipe.js");
+
+const SCREENS = [
+  [1024, 768],
+  [1280, 720],
+  [1920, 1080],
+];
+const ROOMY = { width: 600, height: 500 };
+
+function target(vertices) {
+  return vertices <= 20 ? 14 : vertices <= 30 ? 12 : 0;
+}
+
+// The shown pane's size, the drawing's size within it, and its labels' least
+// height and width.
+const MEASURE = `(() => {
+  const pane = document.querySelector(".pane:not(.off)");
+  const svg = pane.querySelector("svg");
+  const box = pane.getBoundingClientRect();
+  const drawn = svg.getBBox();
+  const ctm = svg.getScreenCTM();
+  const texts = [...svg.querySelectorAll("g.node text")];
+  const labels = texts.map((t) => t.getBoundingClientRect());
+  return {
+    pane: [box.width, box.height],
+    drawing: [drawn.width * ctm.a, drawn.height * ctm.d],
+    count: labels.length,
+    height: Math.min(...labels.map((r) => r.height)),
+    font: Math.min(...texts.map((t) => parseFloat(t.getAttribute("font-size")) * t.getScreenCTM().a)),
+  };
+})()`;
+
+async function measure(browser, session, page, step, [width, height]) {
+  const send = (method, params) => browser.send(method, params, session);
+  await send("Emulation.setDeviceMetricsOverride", {
+    width,
+    height,
+    deviceScaleFactor: 1,
+    mobile: false,
+  });
+  const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
+  // A query of its own for each screen: a new document, not a move within one.
+  const url = "file://" + path.resolve(page) + "?" + width + "x" + height + "#step=" + step;
+  await send("Page.navigate", { url });
+  await loaded;
+  return browser.evaluate(session, MEASURE);
+}
+
+async function main() {
+  const [chromium, out, ...pages] = process.argv.slice(2);
+  if (!chromium || !out || pages.length === 0) {
+    console.error("usage: node page_labels.js CHROMIUM OUT_DIR PAGE:VERTICES:STEP ...");
+    process.exit(2);
+  }
+  const browser = launch(chromium, "about:blank");
+  const watchdog = setTimeout(() => {
+    console.error("page_labels: not done in 90 s; the browser may have stopped answering");
+    browser.close().then(() => process.exit(1));
+  }, 90000);
+  const rows = ["page, screen, pane, drawing, least label height (px), least font size (px), target"];
+  const faults = [];
+  try {
+    const session = await browser.attach();
+    await browser.send("Page.enable", {}, session);
+    for (const entry of pages) {
+      const [page, vertices, step] = entry.split(":");
+      for (const screen of SCREENS) {
+        const m = await measure(browser, session, page, step, screen);
+        const roomy = m.pane[0] >= ROOMY.width && m.pane[1] >= ROOMY.height;
+        // Filling the pane: as wide or as tall as it, but for its border.
+        const fills = m.pane[0] - m.drawing[0] < 24 || m.pane[1] - m.drawing[1] < 24;
+        const wanted = target(Number(vertices));
+        const name = path.basename(page) + " at " + screen.join("x");
+        rows.push(
+          [
+            path.basename(page),
+            screen.join("x"),
+            m.pane.map(Math.round).join("x") + (roomy ? "" : " (under 600x500)"),
+            m.drawing.map(Math.round).join("x"),
+            m.height.toFixed(2),
+            m.font.toFixed(2),
+            wanted,
+          ].join(", ")
+        );
+        if (m.count !== Number(vertices)) faults.push(`${name}: ${m.count} labels shown`);
+        if (!fills) faults.push(`${name}: the drawing does not fill its pane`);
+        if (roomy && m.height < wanted)
+          faults.push(`${name}: labels ${m.height.toFixed(1)} px tall, under ${wanted}`);
+      }
+    }
+  } finally {
+    clearTimeout(watchdog);
+    await browser.close();
+  }
+  fs.writeFileSync(path.join(out, "page_labels.txt"), rows.join("\n") + "\n");
+  console.log(rows.join("\n"));
+  if (faults.length > 0) {
+    console.error(faults.join("\n"));
+    process.exit(1);
+  }
+}
+
+main().catch((error) => {
+  console.error(error.stack || String(error));
+  process.exit(1);
+});

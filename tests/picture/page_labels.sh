@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The largest graphs that the label targets name, 20 and 30 vertices, as rings
+# and as random dialogues: their pages, measured in headless Chromium by
+# page_labels.js at their last pair. The table of sizes is left in OUT_DIR.
+#
+# Usage: page_labels.sh GRAPH_REVERSAL GRAPH_PICTURE CHROMIUM NODE DIALOGUE_SH OUT_DIR
+set -euo pipefail
+[ $# -eq 6 ] || { echo "usage: $0 GRAPH_REVERSAL GRAPH_PICTURE CHROMIUM NODE DIALOGUE_SH OUT_DIR" >&2; exit 2; }
+program=$1 picture=$2 chromium=$3 node=$4 dialogue=$5 out=$6
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A ring of n vertices with the chords given after it, as a dialogue.
+ring() {
+    local n=$1
+    shift
+    { echo "$n"; for ((v = 0; v < n; v++)); do echo "$v $(((v + 1) % n))"; done
+      while [ $# -gt 1 ]; do echo "$1 $2"; shift 2; done; echo "-1 -1"; }
+}
+
+ring 20 >"$work/ring20.in"
+ring 30 0 15 5 20 10 25 >"$work/ring30.in"
+bash "$dialogue" 20 35 >"$work/random20.in"
+bash "$dialogue" 30 60 >"$work/random30.in"
+pages=()
+for name in ring20 ring30 random20 random30; do
+    "$program" <"$work/$name.in" >"$work/$name.txt"
+    "$picture" -f html -o "$work/$name.html" "$work/$name.txt"
+    vertices=$(head -n 1 "$work/$name.in")
+    pairs=$(($(wc -l <"$work/$name.in") - 2))
+    pages+=("$work/$name.html:$vertices:$pairs")
+done
+"$node" "$(dirname "$0")/page_labels.js" "$chromium" "$out" "${pages[@]}"
