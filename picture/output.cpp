@@ -273,15 +273,30 @@ bool reserve(int fd, std::size_t size) {
            errno == EOPNOTSUPP;
 }
 
-std::string writeInPlace(const std::string& path, const std::string& target, const struct stat& old,
+bool hasSetId(mode_t mode) { return keptMode(mode) != (mode & 07777); }
+
+// Takes the set-id bits off the file open as `fd` while it still holds its
+// old content, so that the new content never carries them. Its owner (or
+// root) may change its mode; for anyone else the kernel clears what a write
+// by them would, and a truncation to the size the file has makes it do so
+// without changing a byte. False, with errno set, when bits are left that
+// this writer may not take off.
+bool dropSetId(int fd) {
+    struct stat now {};
+    if (fstat(fd, &now) != 0) return false;
+    if (!hasSetId(now.st_mode) || fchmod(fd, keptMode(now.st_mode)) == 0) return true;
+    if (errno != EPERM || ftruncate(fd, now.st_size) != 0 || fstat(fd, &now) != 0) return false;
+    errno = EPERM;
+    return !hasSetId(now.st_mode);
+}
+
+std::string writeInPlace(const std::string& path, const std::string& target,
                          const std::string& bytes) {
     const FileSizeSignalIgnored ignored;
     const int fd = openToWrite(target);
     if (fd < 0) return cannotWrite(path, errno);
-    const bool setId = keptMode(old.st_mode) != (old.st_mode & 07777);
-    const bool written = reserve(fd, bytes.size()) && writeAll(fd, bytes) &&
-                         ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-                         (!setId || fchmod(fd, keptMode(old.st_mode)) == 0) && fsync(fd) == 0;
+    const bool written = dropSetId(fd) && reserve(fd, bytes.size()) && writeAll(fd, bytes) &&
+                         ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
     return closed(fd, path, written ? "" : cannotWrite(path, errno));
 }
 
@@ -296,7 +311,7 @@ std::string writeFile(const std::string& path, const std::string& bytes) {
     if (!S_ISREG(old.st_mode)) return writeDevice(path, target, bytes);
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return cannotWrite(path, errno);
     return replaceable(target, old) ? replace(path, target, &old, bytes)
-                                    : writeInPlace(path, target, old, bytes);
+                                    : writeInPlace(path, target, bytes);
 }
 
 }  // namespace

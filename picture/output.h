@@ -23,8 +23,9 @@ namespace picture {
 // what was written beside it and leaves the file as it was; the signal then
 // ends the program as it would have. A file with several names, or one whose
 // owner or directory this user cannot have a new file with, is written in
-// place, so that it stays the same file: its room is reserved first, so that
-// a full disk or a size limit still leaves it as it was.
+// place, so that it stays the same file: its set-id bits are taken off and
+// its room reserved first, so that a bit this user may not take off, a full
+// disk or a size limit still leaves it as it was.
 std::string writeOutput(const std::string& path, const std::string& bytes);
 
 // Whether writing to `output`, as writeOutput takes it, would write over the

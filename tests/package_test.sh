@@ -5,7 +5,8 @@
 # library that its programs load. Everything in it is of the project's
 # version, its binaries are stripped and hardened, and lintian finds no fault
 # in it. Then the source release: one tarball of the tree, which builds with
-# the README's command into a program that runs the example.
+# the README's command into a program that runs the example, and which makes
+# the same release again wherever it is unpacked.
 # Arguments: the build tree, the compiler, 1 if graph-picture was built, the
 # project's version, 1 if the programs are hardened, and lintian (empty where
 # it is not installed).
@@ -130,11 +131,21 @@ if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     [ -z "$missing" ] || fail "the source release leaves out: $(echo "$missing" | tr '\n' ' ')"
 fi
 
-# Unpacked, it builds with the README's command, and its program runs the example.
-tar -xzf "$work/source/$top.tar.gz" -C "$work/source"
+# Unpacked, it builds with the README's command, and its program runs the
+# example. It is unpacked under a folder named like the build folders that
+# the release leaves out, as Debian's builders unpack under /build/: only the
+# names inside the tree count, so the release made again there holds the
+# same files.
+unpacked=$work/build-area
+mkdir "$unpacked"
+tar -xzf "$work/source/$top.tar.gz" -C "$unpacked"
 jobs=$(nproc)
-(cd "$work/source/$top" && export CXX=$compiler CMAKE_BUILD_PARALLEL_LEVEL=$jobs &&
+(cd "$unpacked/$top" && export CXX=$compiler CMAKE_BUILD_PARALLEL_LEVEL=$jobs &&
     cmake -S . -B build && cmake --build build) >"$work/release-build.log" 2>&1 ||
     { tail -n 40 "$work/release-build.log" >&2; fail "the source release does not build"; }
-checkExample "$work/source/$top/build/graph-reversal"
-echo "source release: $top.tar.gz builds and runs the example"
+checkExample "$unpacked/$top/build/graph-reversal"
+cpack --config "$unpacked/$top/build/CPackSourceConfig.cmake" -B "$work/again" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack could not make the source release again"; }
+diff <(sort "$work/release.list") <(tar -tzf "$work/again/$top.tar.gz" | sed 's:/$::' | sort) >&2 ||
+    fail "the source release, made again from under $unpacked, holds other files"
+echo "source release: $top.tar.gz builds, runs the example, and makes itself again"

@@ -239,6 +239,16 @@ INSTANTIATE_TEST_SUITE_P(
              "PICTURE -o old.svg ex.txt", 0, "", old,
              "stat -c '%U:%G %a' old.svg; head -c 5 old.svg",
              std::string("root:root 666\n") + svgStart, false, true},
+        Case{"ASetIdFileNobodyMayWriteButNotOwnLosesItsBits", "chmod 6676 old.svg",
+             "PICTURE -f dot -o old.svg ex.txt", 0, "", old,
+             "stat -c '%U:%G %a' old.svg; head -c 16 old.svg",
+             std::string("root:root 676\n") + dotStart, false, true},
+        // A writer in the file's group leaves a set-group-id bit without
+        // group execution where it is, and may not take it off.
+        Case{"ASetIdBitTheWriterMayNotTakeOffKeepsTheOldFile",
+             "chgrp nogroup old.svg && chmod 2666 old.svg", "PICTURE -o old.svg ex.txt", 1,
+             "graph-picture: cannot write old.svg: Operation not permitted", old,
+             "stat -c '%U:%G %a' old.svg", "root:nogroup 2666\n", true, true},
         Case{"SetIdBitsAreNotCarriedOver", "chmod 6755 old.svg", "PICTURE -o old.svg ex.txt", 0, "",
              old, "stat -c %a old.svg", "755\n", false},
         Case{"NorWrittenInPlace",
