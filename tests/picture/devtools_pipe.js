@@ -121,4 +121,51 @@ function launch(chromium, url) {
   };
 }
 
-module.exports = { launch };
+// Runs a test on a browser of its own, closed however the test ends: `use`
+// gets a tab on the browser's first page, and a browser that stops
+// answering fails the test, named `name`, after `seconds` rather than
+// hanging it.
+async function withTab(chromium, name, seconds, use) {
+  const browser = launch(chromium, "about:blank");
+  const watchdog = setTimeout(() => {
+    console.error(`${name}: not done in ${seconds} s; the browser may have stopped answering`);
+    browser.close().then(() => process.exit(1));
+  }, seconds * 1000);
+  try {
+    return await use(await tabOf(browser));
+  } finally {
+    clearTimeout(watchdog);
+    await browser.close();
+  }
+}
+
+// A session on the browser's first page, with its page events on.
+async function tabOf(browser) {
+  const session = await browser.attach();
+  const send = (method, params) => browser.send(method, params, session);
+  await send("Page.enable");
+  let loads = 0;
+  return {
+    send,
+    on: browser.on,
+    evaluate: (expression) => browser.evaluate(session, expression),
+    // A window of `width` x `height` CSS pixels, `zoom` device pixels each.
+    resize: (width, height, zoom = 1) =>
+      send("Emulation.setDeviceMetricsOverride", {
+        width,
+        height,
+        deviceScaleFactor: zoom,
+        mobile: false,
+      }),
+    // Opens the page in `file` at `step` and waits for its load. The query
+    // makes each address a new document: one that differed from the last
+    // only in its hash would be a move within the page, which never loads.
+    async open(file, step) {
+      const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
+      await send("Page.navigate", { url: `file://${path.resolve(file)}?${++loads}#step=${step}` });
+      await loaded;
+    },
+  };
+}
+
+module.exports = { launch, withTab };

@@ -7,7 +7,7 @@
 // (AXE_DIR holds node_modules/axe-core, as npm ci installs it.)
 "use strict";
 const path = require("path");
-const { launch } = require("./devtools_pipe.js");
+const { withTab } = require("./devtools_pipe.js");
 
 const SIZES = [
   [400, 700],
@@ -26,34 +26,16 @@ async function main() {
     process.exit(2);
   }
   const axe = require(path.resolve(axeDir, "node_modules", "axe-core"));
-  const browser = launch(chromium, "about:blank");
-  const watchdog = setTimeout(() => {
-    console.error("page_accessibility: not done in 120 s");
-    browser.close().then(() => process.exit(1));
-  }, 120000);
-  try {
-    const session = await browser.attach();
-    const send = (method, params) => browser.send(method, params, session);
-    const evaluate = (expression) => browser.evaluate(session, expression);
-    await send("Page.enable");
-    const url = "file://" + path.resolve(page);
-    let loads = 0;
+  await withTab(chromium, "page_accessibility", 120, async (tab) => {
     const problems = [];
     for (const [width, height] of SIZES) {
-      await send("Emulation.setDeviceMetricsOverride", {
-        width,
-        height,
-        deviceScaleFactor: 1,
-        mobile: false,
-      });
+      await tab.resize(width, height);
       for (const step of STEPS) {
-        const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
-        await send("Page.navigate", { url: `${url}?${++loads}#step=${step}` });
-        await loaded;
+        await tab.open(page, step);
         // Run from the protocol, outside the page's own policy, which
         // allows no script but the page's.
-        await evaluate(axe.source);
-        const violations = await evaluate(`axe
+        await tab.evaluate(axe.source);
+        const violations = await tab.evaluate(`axe
           .run(document, { runOnly: { type: "tag", values: ${JSON.stringify(TAGS)} } })
           .then((r) => r.violations.map((v) => v.id + ": " + v.help + " (" +
             v.nodes.map((n) => n.target.join(" ")).join(", ") + ")"))`);
@@ -64,10 +46,7 @@ async function main() {
     console.log(
       `page_accessibility: no violation at ${SIZES.length} sizes and ${STEPS.length} steps`,
     );
-  } finally {
-    clearTimeout(watchdog);
-    await browser.close();
-  }
+  });
 }
 
 main().catch((error) => {

@@ -13,7 +13,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { launch } = require("./devtools_pipe.js");
+const { withTab } = require("./devtools_pipe.js");
 
 const SCREENS = [
   [1024, 768],
@@ -45,20 +45,10 @@ const MEASURE = `(() => {
   };
 })()`;
 
-async function measure(browser, session, page, step, [width, height]) {
-  const send = (method, params) => browser.send(method, params, session);
-  await send("Emulation.setDeviceMetricsOverride", {
-    width,
-    height,
-    deviceScaleFactor: 1,
-    mobile: false,
-  });
-  const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
-  // A query of its own for each screen: a new document, not a move within one.
-  const url = "file://" + path.resolve(page) + "?" + width + "x" + height + "#step=" + step;
-  await send("Page.navigate", { url });
-  await loaded;
-  return browser.evaluate(session, MEASURE);
+async function measure(tab, page, step, [width, height]) {
+  await tab.resize(width, height);
+  await tab.open(page, step);
+  return tab.evaluate(MEASURE);
 }
 
 async function main() {
@@ -67,20 +57,13 @@ async function main() {
     console.error("usage: node page_labels.js CHROMIUM OUT_DIR PAGE:VERTICES:STEP ...");
     process.exit(2);
   }
-  const browser = launch(chromium, "about:blank");
-  const watchdog = setTimeout(() => {
-    console.error("page_labels: not done in 90 s; the browser may have stopped answering");
-    browser.close().then(() => process.exit(1));
-  }, 90000);
   const rows = ["page, screen, pane, drawing, least label height (px), least font size (px), target"];
   const faults = [];
-  try {
-    const session = await browser.attach();
-    await browser.send("Page.enable", {}, session);
+  await withTab(chromium, "page_labels", 90, async (tab) => {
     for (const entry of pages) {
       const [page, vertices, step] = entry.split(":");
       for (const screen of SCREENS) {
-        const m = await measure(browser, session, page, step, screen);
+        const m = await measure(tab, page, step, screen);
         const roomy = m.pane[0] >= ROOMY.width && m.pane[1] >= ROOMY.height;
         // Filling the pane: as wide or as tall as it, but for its border.
         const fills = m.pane[0] - m.drawing[0] < 24 || m.pane[1] - m.drawing[1] < 24;
@@ -103,10 +86,7 @@ async function main() {
           faults.push(`${name}: labels ${m.height.toFixed(1)} px tall, under ${wanted}`);
       }
     }
-  } finally {
-    clearTimeout(watchdog);
-    await browser.close();
-  }
+  });
   fs.writeFileSync(path.join(out, "page_labels.txt"), rows.join("\n") + "\n");
   console.log(rows.join("\n"));
   if (faults.length > 0) {

@@ -8,7 +8,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { launch } = require("./devtools_pipe.js");
+const { withTab } = require("./devtools_pipe.js");
 
 // [name, width, height, zoom]: the zoom is the browser's, as Ctrl + sets it.
 const SIZES = [
@@ -59,59 +59,29 @@ async function main() {
     console.error("usage: node page_layout.js CHROMIUM PAGE LAST_PAIR_STEP OUT_DIR");
     process.exit(2);
   }
-  const browser = launch(chromium, "about:blank");
-  const watchdog = setTimeout(() => {
-    console.error("page_layout: not done in 60 s");
-    browser.close().then(() => process.exit(1));
-  }, 60000);
-  try {
-    const session = await browser.attach();
-    const send = (method, params) => browser.send(method, params, session);
-    const evaluate = (expression) => browser.evaluate(session, expression);
-    await send("Page.enable");
-    const url = "file://" + path.resolve(page);
-    // A fresh load every time: the query makes each address a new document.
-    let loads = 0;
-    const open = async (step) => {
-      const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
-      await send("Page.navigate", { url: `${url}?${++loads}#step=${step}` });
-      await loaded;
-    };
+  await withTab(chromium, "page_layout", 60, async (tab) => {
     const shoot = async (file) => {
-      const { data } = await send("Page.captureScreenshot", { format: "png" });
+      const { data } = await tab.send("Page.captureScreenshot", { format: "png" });
       fs.writeFileSync(path.join(outDir, file), Buffer.from(data, "base64"));
     };
     const problems = [];
     for (const [name, width, height, zoom] of SIZES) {
-      await send("Emulation.setDeviceMetricsOverride", {
-        width: Math.round(width / zoom),
-        height: Math.round(height / zoom),
-        deviceScaleFactor: zoom,
-        mobile: false,
-      });
+      await tab.resize(Math.round(width / zoom), Math.round(height / zoom), zoom);
       // The last pair, whose listing's lines are the longest, and the walk.
       for (const step of [Number(lastPair), Number(lastPair) + 3]) {
-        await open(step);
-        problems.push(...problemsAt(`${name}, step ${step}`, await evaluate(MEASURE)));
+        await tab.open(page, step);
+        problems.push(...problemsAt(`${name}, step ${step}`, await tab.evaluate(MEASURE)));
       }
       if (zoom === 1 && (width === 1024 || width === 400)) await shoot(`page_${name}.png`);
     }
-    await send("Emulation.setDeviceMetricsOverride", {
-      width: 1280,
-      height: 800,
-      deviceScaleFactor: 1,
-      mobile: false,
-    });
-    await open(Number(lastPair) + 3);
+    await tab.resize(1280, 800);
+    await tab.open(page, Number(lastPair) + 3);
     await shoot("page_walk_step.png");
-    await open(999999);
+    await tab.open(page, 999999);
     await shoot("page_last_step.png");
     if (problems.length > 0) throw new Error("\n  " + problems.join("\n  "));
     console.log(`page_layout: ${SIZES.length} window sizes laid out; screenshots in ${outDir}`);
-  } finally {
-    clearTimeout(watchdog);
-    await browser.close();
-  }
+  });
 }
 
 main().catch((error) => {

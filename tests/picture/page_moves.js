@@ -13,8 +13,7 @@
 // Exits 1 at the first mismatch, saying which move and what differs.
 "use strict";
 const fs = require("fs");
-const path = require("path");
-const { launch } = require("./devtools_pipe.js");
+const { withTab } = require("./devtools_pipe.js");
 const { stepsOf, expected, SHOWN, difference } = require("./walk_steps.js");
 
 const FIELDS = ["hash", "listing", "reversedListing", "marked", "edges", "faded", "newEdge"];
@@ -28,34 +27,23 @@ async function main() {
     process.exit(2);
   }
   const steps = stepsOf(fs.readFileSync(transcriptPath, "utf8"));
-  const browser = launch(chromium, "about:blank");
-  // A browser that stops answering fails the test rather than hanging it.
-  const watchdog = setTimeout(() => {
-    console.error("page_moves: not done in 60 s; the browser may have stopped answering");
-    browser.close().then(() => process.exit(1));
-  }, 60000);
-  try {
-    const session = await browser.attach();
-    const send = (method, params) => browser.send(method, params, session);
-    const evaluate = (expression) => browser.evaluate(session, expression);
+  await withTab(chromium, "page_moves", 60, async (tab) => {
+    const { send, evaluate } = tab;
 
     // Listening from before the page loads, so that nothing it says is missed.
     const said = [];
-    browser.on("Runtime.consoleAPICalled", (e) =>
+    tab.on("Runtime.consoleAPICalled", (e) =>
       said.push("console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" ")),
     );
-    browser.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
+    tab.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
       said.push("exception: " + (d.exception?.description ?? d.text)),
     );
-    browser.on("Log.entryAdded", ({ entry }) =>
+    tab.on("Log.entryAdded", ({ entry }) =>
       said.push(`log (${entry.level}, ${entry.source}): ${entry.text}`),
     );
     await send("Runtime.enable");
     await send("Log.enable");
-    await send("Page.enable");
-    const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
-    await send("Page.navigate", { url: "file://" + path.resolve(page) + "#step=0" });
-    await loaded;
+    await tab.open(page, 0);
 
     // Every edge of an added pair is in the page, before the reversal and
     // after it, so that one left out cannot pass for one hidden.
@@ -231,10 +219,7 @@ async function main() {
     await check("a step by hand while playing", 1);
     const count = moves.length + 4;
     console.log(`page_moves: ${count} moves over ${last + 1} steps as the transcript says`);
-  } finally {
-    clearTimeout(watchdog);
-    await browser.close();
-  }
+  });
 }
 
 main().catch((error) => {

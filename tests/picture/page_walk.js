@@ -10,7 +10,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { launch } = require("./devtools_pipe.js");
+const { withTab } = require("./devtools_pipe.js");
 const { HEADER, stepsOf, expected, SHOWN, difference } = require("./walk_steps.js");
 
 const KEYS = {
@@ -32,9 +32,8 @@ const FIELDS = [
   "newEdge",
 ];
 
-async function walkPage(browser, session, page, transcriptPath) {
-  const send = (method, params) => browser.send(method, params, session);
-  const evaluate = (expression) => browser.evaluate(session, expression);
+async function walkPage(tab, page, transcriptPath) {
+  const { send, evaluate } = tab;
   const steps = stepsOf(fs.readFileSync(transcriptPath, "utf8"));
   if (!steps.reversed) throw new Error(`${transcriptPath} does not reach the reversal`);
   // The order worked out here must itself give the program's reversed listing.
@@ -43,9 +42,7 @@ async function walkPage(browser, session, page, transcriptPath) {
   if (end.reversedListing !== final)
     throw new Error("the walk's order does not give the transcript's reversal");
 
-  const loaded = new Promise((resolve) => browser.on("Page.loadEventFired", resolve));
-  await send("Page.navigate", { url: "file://" + path.resolve(page) + "#step=" + steps.pairCount });
-  await loaded;
+  await tab.open(page, steps.pairCount);
   const key = async (name) => {
     const event = { key: name, ...KEYS[name] };
     await send("Input.dispatchKeyEvent", { type: "keyDown", ...event });
@@ -98,33 +95,23 @@ async function main() {
     console.error("usage: node page_walk.js CHROMIUM PAGE TRANSCRIPT [PAGE TRANSCRIPT]...");
     process.exit(2);
   }
-  const browser = launch(chromium, "about:blank");
-  const watchdog = setTimeout(() => {
-    console.error("page_walk: not done in 90 s; the browser may have stopped answering");
-    browser.close().then(() => process.exit(1));
-  }, 90000);
-  try {
-    const session = await browser.attach();
+  await withTab(chromium, "page_walk", 90, async (tab) => {
     const said = [];
-    browser.on("Runtime.consoleAPICalled", (e) => said.push("console." + e.type));
-    browser.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
+    tab.on("Runtime.consoleAPICalled", (e) => said.push("console." + e.type));
+    tab.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
       said.push("exception: " + (d.exception?.description ?? d.text)),
     );
-    browser.on("Log.entryAdded", ({ entry }) => said.push(`log (${entry.level}): ${entry.text}`));
-    for (const method of ["Runtime.enable", "Log.enable", "Page.enable"])
-      await browser.send(method, {}, session);
+    tab.on("Log.entryAdded", ({ entry }) => said.push(`log (${entry.level}): ${entry.text}`));
+    for (const method of ["Runtime.enable", "Log.enable"]) await tab.send(method);
     let moves = 0;
     for (let at = 0; at < pairs.length; at += 2) {
-      moves += await walkPage(browser, session, pairs[at], pairs[at + 1]);
+      moves += await walkPage(tab, pairs[at], pairs[at + 1]);
       if (said.length > 0) throw new Error(`${pairs[at]}: the page said\n  ${said.join("\n  ")}`);
     }
     console.log(
       `page_walk: ${moves} moves through ${pairs.length / 2} reversals as the transcripts say`,
     );
-  } finally {
-    clearTimeout(watchdog);
-    await browser.close();
-  }
+  });
 }
 
 main().catch((error) => {
