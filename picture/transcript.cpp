@@ -225,7 +225,7 @@ private:
 };
 
 // The integers of `typed`, one for each of `ids`, when it holds them and
-// nothing else, as a person types them.
+// nothing else, as a person types a count or a pair.
 bool plainlyTyped(std::string_view typed, std::initializer_list<int*> ids) {
     for (int* const id : ids) {
         typed.remove_prefix(std::min(typed.find_first_not_of(" \t"), typed.size()));
@@ -455,6 +455,12 @@ struct Step {
     int typedTo = 0;
 };
 
+// The count, where it was typed plainly.
+struct TypedCount {
+    int line = 0;  // 0 if it was not
+    int count = 0;
+};
+
 // Follows a transcript line by line and keeps only the lists of the graph as
 // the listings show them, and the text of the last listing. Each read...
 // function says whether to go on; once it says stop, `result` says how.
@@ -631,13 +637,14 @@ private:
         if (!s.take(question)) return fail(questionExpected);
         if (s.atCut()) return endsHere(questionExpected);
         typing.askCount();
+        TypedCount typed;
         for (; !answersCount(s); s = scan()) {
-            typing.type(s.remaining());
+            readTyped(s.remaining(), {&typed.count}, typed.line);
             if (lineIsCut || !fetch()) return endsHere("the note of the vertex count");
         }
         typing.answered();
-        if (s.take(refusalStart)) return readRefusal(s);
-        return readNote(s);
+        if (s.take(refusalStart)) return readRefusal(s, typed);
+        return readNote(s, typed);
     }
 
     // Whether the program's answer to the count stands at the scanner: else
@@ -654,7 +661,15 @@ private:
         typing.type(typed);
     }
 
-    Flow readNote(Scanner& s) {
+    // A count typed plainly must be the one that the program answers.
+    Flow typedOtherThan(const TypedCount& typed, int count) {
+        if (typed.line == 0 || typed.count == count) return Flow::goOn;
+        return failAt(typed.line,
+                      join({"what the program writes for the count typed on this line, ",
+                            decimal(typed.count)}));
+    }
+
+    Flow readNote(Scanner& s, const TypedCount& typed) {
         const std::string noteExpected =
             join({R"(the note of the vertex count, ")", noteStart, "N-1", noteEnd, "\""});
         int last = 0;
@@ -663,6 +678,7 @@ private:
         if (last < -1 || last >= maxVertexCount)
             return fail(join({"a note of ids from zero to at least -1 and at most ",
                               decimal(maxVertexCount - 1), ", not to ", decimal(last)}));
+        if (typedOtherThan(typed, last + 1) == Flow::stop) return Flow::stop;
         dialogue.vertexCount = last + 1;
         if (vertexCount() > limits.maxVertices)
             return stop(Reading::State::tooLarge,
@@ -671,7 +687,7 @@ private:
     }
 
     // A refused count ends the program: there is no graph.
-    Flow readRefusal(Scanner& s) {
+    Flow readRefusal(Scanner& s, const TypedCount& typed) {
         const std::string maximum = decimal(maxVertexCount);
         int count = 0;
         const bool shaped =
@@ -683,6 +699,7 @@ private:
         if (count >= 0 && count <= maxVertexCount)
             return fail(join(
                 {"a refusal only of a count outside 0 to ", maximum, ", not of ", decimal(count)}));
+        if (typedOtherThan(typed, count) == Flow::stop) return Flow::stop;
         return readEnd("the refusal of the count", Reading::State::noGraph,
                        join({"the program refused the count ", decimal(count),
                              ": the transcript holds no graph"}));

@@ -113,9 +113,9 @@ struct Reading {
 // Typed input is followed as the program reads it: what a line holds beyond
 // the reads due is read at the next prompts, which show no echo of it, and
 // a text that is not an int makes the program retry, dropping the rest of
-// its line. Where the program waited for a whole pair, all typed before
-// read, a line that holds two integers alone must be the pair that the
-// transcript shows next.
+// its line. Where the program waited for the count or a whole pair, all
+// typed before read, a line that holds one integer alone, or two, must be
+// the count or the pair that the transcript shows next.
 //
 // Not a transcript, with the line and what was expected there: any text that
 // is not graph-reversal's output or such a copy, a listing other than the one

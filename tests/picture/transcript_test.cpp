@@ -448,7 +448,14 @@ INSTANTIATE_TEST_SUITE_P(
              notATranscript(21, "the pair typed on this line, 1 0")},
         Case{"EditedPairAfterACountThatIsNotANumber",
              typedOpening("abc", 0) + prompt(0) + retry + "1 1\n" + bounds(0, 0, 0) + listing({}),
-             notATranscript(7, "the pair typed on this line, 1 1")}),
+             notATranscript(7, "the pair typed on this line, 1 1")},
+        Case{"EditedCount", typedOpening("4", 3) + firstPair,
+             notATranscript(3, "the count typed on this line, 4")},
+        Case{"EditedCountTypedAfterAnEmptyLine", typedOpening("\n4", 3) + firstPair,
+             notATranscript(4, "the count typed on this line, 4")},
+        Case{"EditedCountOfARefusal",
+             banner + "-3\nThe number of nodes must be from 0 to 100000000, not -4. Abort.\n",
+             notATranscript(3, "the count typed on this line, -3")}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // The program's standard output for `input`.
