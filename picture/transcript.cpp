@@ -257,20 +257,23 @@ Token takeToken(std::string_view& typed) {
 // What the program has still to read of the input typed in a copy of a
 // terminal, followed through the copy so that typed text is checked only
 // where it is known to be what the program reads next. The program waits
-// for a line only once it has read all that was typed; a line typed ahead
-// of its reads (several pairs on one line, or pasted lines) is read without
-// an echo at later prompts. A read that meets a text that is not an int
-// fails: the count's leaves the next read to fail at once, a pair's makes
-// the program write a retry text, drop the rest of that line and read
-// again. Where the copy shows what the program cannot have done (its own
-// output shows nothing typed at all), what is unread is not known again.
+// for a line only once it has read all that was typed; what a line holds
+// beyond the reads due is read at later prompts, without an echo. A read
+// that meets a text that is not an int fails: the count's leaves the next
+// read to fail at once, a pair's makes the program write a retry text, drop
+// the rest of that line and read again. So what is unread after any line
+// typed where the program waited is some ids, perhaps with such a text
+// after them. Where the copy shows more than can be followed so (lines
+// pasted after such a text), or what the program cannot have done with its
+// input (its own output shows nothing typed at all), it is not followed on.
 class TypedInput {
     bool known = true;
-    std::size_t unread = 0;  // ids typed ahead of the reads
-    bool failing = false;    // the next read fails, before the unread ids
-    int asked = 0;           // the ids that the last question asked for
-    int due = 0;             // those still to be read
-    bool retrying = false;   // a failed read is made again, after a retry text
+    bool failing = false;     // the next read fails
+    std::size_t unread = 0;   // ids typed ahead of the reads, after that
+    bool failsAfter = false;  // and a text after them that fails a read
+    int asked = 0;            // the ids that the last question asked for
+    int due = 0;              // those still to be read
+    bool retrying = false;    // a failed read is made again, after a retry text
 
 public:
     // The question for the count: one read, which a failure ends.
@@ -287,7 +290,8 @@ public:
     void type(std::string_view typed) {
         if (!known) return;
         for (Token token = takeToken(typed); token != Token::none; token = takeToken(typed)) {
-            if (token == Token::notANumber) return fail();
+            if (token == Token::notANumber) return typeNotANumber();
+            if (failsAfter) return lose();  // ids after a text that fails a read
             if (waiting())
                 --due;
             else
@@ -295,14 +299,14 @@ public:
         }
     }
 
-    // The program wrote `count` retry texts in a row.
+    // The program wrote `count` retry texts in a row, one for each read
+    // that failed: after each it takes what is unread, or waits for a line.
     void retried(std::size_t count) {
-        if (!known || count == 0) return;
-        // One for the read that failed: after it the program takes what is
-        // unread, or waits for a line.
-        if (!failing || !retrying || due == 0 || count > 1) return lose();
-        failing = false;
-        takeUnread();
+        for (; known && count > 0; --count) {
+            if (!failing || !retrying || due == 0) return lose();
+            failing = false;
+            takeUnread();
+        }
     }
 
     // The program answered the question: it has read every id.
@@ -325,12 +329,20 @@ private:
         const int taken = static_cast<int>(std::min(unread, static_cast<std::size_t>(due)));
         unread -= static_cast<std::size_t>(taken);
         due -= taken;
+        if (unread == 0 && failsAfter) {
+            failsAfter = false;
+            failRead();
+        }
     }
 
-    // A text that is not an int, typed where the next read meets it; the
-    // rest of its line goes with it.
-    void fail() {
-        if (failing || unread > 0) return lose();
+    // The rest of its line goes with the text that is not an int.
+    void typeNotANumber() {
+        if (!failing && unread == 0) return failRead();
+        if (failsAfter) return lose();
+        failsAfter = true;
+    }
+
+    void failRead() {
         failing = true;
         if (!retrying) due = 0;
     }

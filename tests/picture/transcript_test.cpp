@@ -446,6 +446,12 @@ INSTANTIATE_TEST_SUITE_P(
                  typedPrompt("0") + listing({"0-> 1, ", "1-> ", "2-> 0, "}) + typedPrompt("1 0") +
                  listing({"0-> 1, ", "1-> 2, ", "2-> 0, "}),
              notATranscript(21, "the pair typed on this line, 1 0")},
+        // The 2 typed ahead, and the x that fails the read after it.
+        Case{"EditedPairOnceIdsAndATextTypedAheadAreRead",
+             typedOpening("3", 3) + typedPrompt("0 1 2 x") + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 prompt(3) + retry + "0\n" + listing({"0-> 1, ", "1-> ", "2-> 0, "}) +
+                 typedPrompt("1 0") + listing({"0-> 1, ", "1-> 2, ", "2-> 0, "}),
+             notATranscript(21, "the pair typed on this line, 1 0")},
         Case{"EditedPairAfterACountThatIsNotANumber",
              typedOpening("abc", 0) + prompt(0) + retry + "1 1\n" + bounds(0, 0, 0) + listing({}),
              notATranscript(7, "the pair typed on this line, 1 1")},
