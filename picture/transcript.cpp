@@ -188,10 +188,10 @@ public:
         return take(decimal(value, text));
     }
 
-    // Takes `text` as many times as it stands here; true when it stood.
-    bool skipAll(std::string_view text) {
-        bool taken = false;
-        while (!atLineEnd() && !atCut() && take(text)) taken = true;
+    // Takes `text` as many times as it stands here; says how many.
+    std::size_t skipAll(std::string_view text) {
+        std::size_t taken = 0;
+        while (!atLineEnd() && !atCut() && take(text)) ++taken;
         return taken;
     }
 
@@ -224,10 +224,10 @@ private:
     }
 };
 
-// The two integers of `typed`, when it holds two and nothing else, as a
-// person types a pair.
-bool plainPair(std::string_view typed, int& from, int& to) {
-    for (int* const id : {&from, &to}) {
+// The integers of `typed`, one for each of `ids`, when it holds them and
+// nothing else, as a person types a count or a pair.
+bool plainlyTyped(std::string_view typed, std::initializer_list<int*> ids) {
+    for (int* const id : ids) {
         typed.remove_prefix(std::min(typed.find_first_not_of(" \t"), typed.size()));
         const std::size_t length = std::min(typed.find_first_of(" \t"), typed.size());
         if (!readsAsInt(typed.substr(0, length), *id)) return false;
@@ -235,6 +235,120 @@ bool plainPair(std::string_view typed, int& from, int& to) {
     }
     return onlyBlanks(typed);
 }
+
+// What the program's next read of an int makes of the front of `typed`, as
+// std::cin >> reads one: blanks skipped, a sign and digits taken when they
+// are an int; anything else, or a number out of range, fails the read.
+enum class Token { none, number, notANumber };
+
+Token takeToken(std::string_view& typed) {
+    typed.remove_prefix(std::min(typed.find_first_not_of(" \t\n\v\f\r"), typed.size()));
+    if (typed.empty()) return Token::none;
+    const std::size_t sign = typed.front() == '-' || typed.front() == '+' ? 1 : 0;
+    const std::size_t end = std::min(typed.find_first_not_of("0123456789", sign), typed.size());
+    // The read takes a plus sign, which from_chars does not.
+    const std::size_t from = typed.front() == '+' ? 1 : 0;
+    int value = 0;
+    if (end == sign || !readsAsInt(typed.substr(from, end - from), value)) return Token::notANumber;
+    typed.remove_prefix(end);
+    return Token::number;
+}
+
+// What the program has still to read of the input typed in a copy of a
+// terminal, followed through the copy so that typed text is checked only
+// where it is known to be what the program reads next. The program waits
+// for a line only once it has read all that was typed; what a line holds
+// beyond the reads due is read at later prompts, without an echo. A read
+// that meets a text that is not an int fails: the count's leaves the next
+// read to fail at once, a pair's makes the program write a retry text, drop
+// the rest of that line and read again. So what is unread after any line
+// typed where the program waited is some ids, perhaps with such a text
+// after them. Where the copy shows more than can be followed so (lines
+// pasted after such a text), or what the program cannot have done with its
+// input (its own output shows nothing typed at all), it is not followed on.
+class TypedInput {
+    bool known = true;
+    bool failing = false;     // the next read fails
+    std::size_t unread = 0;   // ids typed ahead of the reads, after that
+    bool failsAfter = false;  // and a text after them that fails a read
+    int asked = 0;            // the ids that the last question asked for
+    int due = 0;              // those still to be read
+    bool retrying = false;    // a failed read is made again, after a retry text
+
+public:
+    // The question for the count: one read, which a failure ends.
+    void askCount() { ask(1, false); }
+
+    // The prompt for a pair: two reads, each made until it takes an int.
+    void askPair() { ask(2, true); }
+
+    // Whether the program waits for every id it asked for, all typed before
+    // read: a line typed now holds them from its start.
+    bool waitsForAll() const { return waiting() && due == asked; }
+
+    // A line typed, as the copy shows it.
+    void type(std::string_view typed) {
+        if (!known) return;
+        for (Token token = takeToken(typed); token != Token::none; token = takeToken(typed)) {
+            if (token == Token::notANumber) return typeNotANumber();
+            if (failsAfter) return lose();  // ids after a text that fails a read
+            if (waiting())
+                --due;
+            else
+                ++unread;
+        }
+    }
+
+    // The program wrote `count` retry texts in a row, one for each read
+    // that failed: after each it takes what is unread, or waits for a line.
+    void retried(std::size_t count) {
+        for (; known && count > 0; --count) {
+            if (!failing || !retrying || due == 0) return lose();
+            failing = false;
+            takeUnread();
+        }
+    }
+
+    // The program answered the question: it has read every id.
+    void answered() {
+        if (due > 0) lose();
+    }
+
+private:
+    void ask(int ids, bool retries) {
+        if (!known) return;
+        asked = due = ids;
+        retrying = retries;
+        takeUnread();
+    }
+
+    bool waiting() const { return known && !failing && unread == 0 && due > 0; }
+
+    void takeUnread() {
+        if (failing) return;
+        const int taken = static_cast<int>(std::min(unread, static_cast<std::size_t>(due)));
+        unread -= static_cast<std::size_t>(taken);
+        due -= taken;
+        if (unread == 0 && failsAfter) {
+            failsAfter = false;
+            failRead();
+        }
+    }
+
+    // The rest of its line goes with the text that is not an int.
+    void typeNotANumber() {
+        if (!failing && unread == 0) return failRead();
+        if (failsAfter) return lose();
+        failsAfter = true;
+    }
+
+    void failRead() {
+        failing = true;
+        if (!retrying) due = 0;
+    }
+
+    void lose() { known = false; }
+};
 
 std::string pairCount(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " pair" : " pairs");
@@ -348,10 +462,15 @@ struct Step {
     Pair pair{Pair::Outcome::added, 0, 0};
     bool rejected = false;  // a message, then the listing as it stood
     bool reversal = false;  // the announcement of the reversal, instead of a listing
-    bool typed = false;     // the two ids below were typed, plainly and in step
+    int typedLine = 0;      // where the two ids below were typed plainly; 0 if they were not
     int typedFrom = 0;
     int typedTo = 0;
-    int typedLine = 0;
+};
+
+// The count, where it was typed plainly.
+struct TypedCount {
+    int line = 0;  // 0 if it was not
+    int count = 0;
 };
 
 // Follows a transcript line by line and keeps only the lists of the graph as
@@ -368,10 +487,7 @@ class Reader {
     bool overlong = false;    // the line is longer than the program writes or a person types
     bool graphKnown = false;  // from the invitation on, a cut leaves a transcript cut short
     bool inReversal = false;  // from the reversed listing's header on
-    // Typed input is in step with the prompts while each typed line held
-    // exactly what the read it answered took: then a pair typed at a prompt
-    // is the pair that the prompt's answer is for.
-    bool typedInStep = true;
+    TypedInput typing;
     // One list per vertex whose line has been read: a text can only claim a
     // count of vertices, but shows their lines one by one.
     std::vector<std::vector<int>> lists;
@@ -405,13 +521,13 @@ private:
 
     // As fetch, but that `start`, when the line starts with it, and the retry
     // texts after it are taken from the line first, as they come, without
-    // being stored: a prompt's line holds any number of them. `started` and
-    // `retried` say whether they stood there.
-    bool fetchPast(std::string_view start, bool& started, bool& retried) {
+    // being stored: a prompt's line holds any number of them. `started` says
+    // whether `start` stood there, `retries` how many retry texts did.
+    bool fetchPast(std::string_view start, bool& started, std::size_t& retries) {
         if (!startLine()) return false;
         started = !start.empty() && input.skip(start);
-        retried = false;
-        while (input.skip(retry)) retried = true;
+        retries = 0;
+        while (input.skip(retry)) ++retries;
         return fetchRest();
     }
 
@@ -532,16 +648,15 @@ private:
         Scanner s = scan();
         if (!s.take(question)) return fail(questionExpected);
         if (s.atCut()) return endsHere(questionExpected);
-        int typedCount = 0;
-        const bool plain = readsAsInt(s.remaining(), typedCount);
-        int typedLines = 0;  // lines typed before the count was read
-        for (; !answersCount(s); ++typedLines) {
+        typing.askCount();
+        TypedCount typed;
+        for (; !answersCount(s); s = scan()) {
+            readTyped(s.remaining(), {&typed.count}, typed.line);
             if (lineIsCut || !fetch()) return endsHere("the note of the vertex count");
-            s = scan();
         }
-        typedInStep = plain && typedLines == 1;
-        if (s.take(refusalStart)) return readRefusal(s);
-        return readNote(s);
+        typing.answered();
+        if (s.take(refusalStart)) return readRefusal(s, typed);
+        return readNote(s, typed);
     }
 
     // Whether the program's answer to the count stands at the scanner: else
@@ -550,7 +665,23 @@ private:
         return startsWith(s.remaining(), noteStart) || startsWith(s.remaining(), refusalStart);
     }
 
-    Flow readNote(Scanner& s) {
+    // A line of typed input. When the program waited for all of `ids`, with
+    // nothing typed before unread, and the line holds them alone, they are
+    // what its answer is for, and `line` is set to where they stand.
+    void readTyped(std::string_view typed, std::initializer_list<int*> ids, int& line) {
+        if (typing.waitsForAll() && plainlyTyped(typed, ids)) line = lineNumber;
+        typing.type(typed);
+    }
+
+    // A count typed plainly must be the one that the program answers.
+    Flow typedOtherThan(const TypedCount& typed, int count) {
+        if (typed.line == 0 || typed.count == count) return Flow::goOn;
+        return failAt(typed.line,
+                      join({"what the program writes for the count typed on this line, ",
+                            decimal(typed.count)}));
+    }
+
+    Flow readNote(Scanner& s, const TypedCount& typed) {
         const std::string noteExpected =
             join({R"(the note of the vertex count, ")", noteStart, "N-1", noteEnd, "\""});
         int last = 0;
@@ -559,6 +690,7 @@ private:
         if (last < -1 || last >= maxVertexCount)
             return fail(join({"a note of ids from zero to at least -1 and at most ",
                               decimal(maxVertexCount - 1), ", not to ", decimal(last)}));
+        if (typedOtherThan(typed, last + 1) == Flow::stop) return Flow::stop;
         dialogue.vertexCount = last + 1;
         if (vertexCount() > limits.maxVertices)
             return stop(Reading::State::tooLarge,
@@ -567,7 +699,7 @@ private:
     }
 
     // A refused count ends the program: there is no graph.
-    Flow readRefusal(Scanner& s) {
+    Flow readRefusal(Scanner& s, const TypedCount& typed) {
         const std::string maximum = decimal(maxVertexCount);
         int count = 0;
         const bool shaped =
@@ -579,6 +711,7 @@ private:
         if (count >= 0 && count <= maxVertexCount)
             return fail(join(
                 {"a refusal only of a count outside 0 to ", maximum, ", not of ", decimal(count)}));
+        if (typedOtherThan(typed, count) == Flow::stop) return Flow::stop;
         return readEnd("the refusal of the count", Reading::State::noGraph,
                        join({"the program refused the count ", decimal(count),
                              ": the transcript holds no graph"}));
@@ -619,8 +752,9 @@ private:
                 return Flow::stop;
             Step step;
             if (readPrompt(step) == Flow::stop) return Flow::stop;
+            typing.answered();
             if (!step.reversal && readListing(step) == Flow::stop) return Flow::stop;
-            if (step.typed && typedPairDiffers(step))
+            if (step.typedLine > 0 && typedPairDiffers(step))
                 return failAt(step.typedLine,
                               join({"what the program writes for the pair typed on this line, ",
                                     decimal(step.typedFrom), " ", decimal(step.typedTo)}));
@@ -652,20 +786,23 @@ private:
     Flow readPrompt(Step& step) {
         const std::string expected = join({R"(the prompt for a pair, ")", prompt, "\""});
         bool prompted = false;
-        bool retried = false;
-        if (!fetchPast(prompt, prompted, retried)) return endsHere(expected);
+        std::size_t retries = 0;
+        if (!fetchPast(prompt, prompted, retries)) return endsHere(expected);
         Scanner s = scan();
         if (!prompted && !s.take(prompt)) return fail(expected);
         if (s.atCut()) return endsHere(expected);
-        retried = s.skipAll(retry) || retried;
+        retries += s.skipAll(retry);
         if (s.atCut()) return endsHere("the rest of the prompt's line");
-        step.typed =
-            typedInStep && !retried && plainPair(s.remaining(), step.typedFrom, step.typedTo);
-        step.typedLine = lineNumber;
-        typedInStep = step.typed;
+        typing.askPair();
+        typing.retried(retries);
         if (startsMessage(s)) return readMessage(s, step);
+        readTypedPair(s.remaining(), step);
         if (lineEnds() == Flow::stop) return Flow::stop;
         return readAnswer(step);
+    }
+
+    void readTypedPair(std::string_view typed, Step& step) {
+        readTyped(typed, {&step.typedFrom, &step.typedTo}, step.typedLine);
     }
 
     static bool startsMessage(const Scanner& s) {
@@ -680,21 +817,18 @@ private:
         int blanks = 0;
         for (;;) {
             bool unused = false;
-            bool retried = false;
-            if (!fetchPast("", unused, retried)) return endsHere(expected);
+            std::size_t retries = 0;
+            if (!fetchPast("", unused, retries)) return endsHere(expected);
             Scanner s = scan();
-            retried = s.skipAll(retry) || retried;
+            retries += s.skipAll(retry);
             if (s.atCut()) return endsHere(expected);
+            typing.retried(retries);
             if (startsMessage(s)) return readMessage(s, step);
-            if (!retried && beginsLike(line, header))
+            if (retries == 0 && beginsLike(line, header))
                 return checkedLine(s, s.take(header), "the adjacency listing's header");
-            if (!retried && beginsLike(line, ready)) return readAnnouncement(s, blanks, step);
-            const bool blank = !retried && line.empty();
-            if (!blank) {
-                step.typed = false;
-                typedInStep = false;
-            }
-            blanks = blank ? blanks + 1 : 0;
+            if (retries == 0 && beginsLike(line, ready)) return readAnnouncement(s, blanks, step);
+            readTypedPair(s.remaining(), step);
+            blanks = retries == 0 && line.empty() ? blanks + 1 : 0;
             if (lineEnds() == Flow::stop) return Flow::stop;
         }
     }

@@ -110,9 +110,12 @@ struct Reading {
 // start on one of the first `shellLines` + 1 lines) and one line after the
 // last line the program writes. A line that begins as the listing's header
 // or the announcement of the reversal does is the program's, never typed.
-// Typed input that is plain, two integers typed at a prompt while the input
-// is in step (so far the count alone on the question's line, and a pair
-// alone on each prompt's), must be the pair that the transcript shows next.
+// Typed input is followed as the program reads it: what a line holds beyond
+// the reads due is read at the next prompts, which show no echo of it, and
+// a text that is not an int makes the program retry, dropping the rest of
+// its line. Where the program waited for the count or a whole pair, all
+// typed before read, a line that holds one integer alone, or two, must be
+// the count or the pair that the transcript shows next.
 //
 // Not a transcript, with the line and what was expected there: any text that
 // is not graph-reversal's output or such a copy, a listing other than the one

@@ -173,6 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Session{"SeveralPairsOnATypedLine", {"3", "0 1 1 2", "2 0 -1 -1"}, false},
                       Session{"CountOfZero", {"0", "0 0", "-1 -1"}, false},
                       Session{"CountThatIsNotANumber", {"abc", "0 0", "-1 -1"}, false},
+                      // Read ahead of the prompts: the pair typed with the count, the x
+                      // after 1, the number too large for an int, the 2 and the x after
+                      // a pair.
+                      Session{"TypedAheadOfThePrompts",
+                              {"3 0 1", "1x", "2 99999999999", "0 2 2 x", "1", "-1 -1"},
+                              false},
                       Session{"EndedWithCtrlD", {"3", "0 1", "1 2"}, true}),
     [](const ::testing::TestParamInfo<Session>& info) { return info.param.name; });
 

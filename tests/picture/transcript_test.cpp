@@ -406,7 +406,62 @@ INSTANTIATE_TEST_SUITE_P(
              typedOpening("3", 3) + typedPrompt("0 1") +
                  "\nAdjacencies: All Vertices and their "
                  "respective adj lists:\n0-> 1,\n1-> 2,\n2->\n",
-             notATranscript(11, "the list of vertex 1 as it stood")}),
+             notATranscript(11, "the list of vertex 1 as it stood")},
+
+        // Typed input followed through a copy: what the program reads ahead
+        // of a prompt, and where it is back in step, all typed before read.
+        Case{"CountWithPairsTypedAhead",
+             typedOpening("3 0 1", 3) + firstPair + typedPrompt("2 0") +
+                 listing({"0-> 1, ", "1-> ", "2-> 0, "}) + typedPrompt("-1 -1") + twoReversed,
+             steps(3, {added(0, 1), added(2, 0)})},
+        Case{"PastedLinesReadWithoutAnEcho",
+             typedOpening("3", 3) + typedPrompt("0 1") + "2 0\n-1 -1\n" +
+                 listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) +
+                 listing({"0-> 1, ", "1-> ", "2-> 0, "}) + prompt(3) + twoReversed,
+             steps(3, {added(0, 1), added(2, 0)})},
+        // "1x" is read as 1, and the x fails the next prompt's first read.
+        Case{"NotANumberTypedAhead",
+             typedOpening("3", 3) + typedPrompt("0 1x") + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 prompt(3) + retry + "2 0\n" + listing({"0-> 1, ", "1-> ", "2-> 0, "}) +
+                 typedPrompt("-1 -1") + twoReversed,
+             steps(3, {added(0, 1), added(2, 0)})},
+
+        // Copies that lie: an echo edited, the listings left as they were.
+        Case{"EditedPairAfterARetry",
+             typedOpening("3", 3) + typedPrompt("x") + retry + "0 1\n" +
+                 listing({"0-> 1, ", "1-> ", "2-> "}) + typedPrompt("2 0") +
+                 listing({"0-> 1, ", "1-> 2, ", "2-> "}),
+             notATranscript(15, "the pair typed on this line, 2 0")},
+        Case{"EditedPairTypedAfterARetryText",
+             typedOpening("3", 3) + typedPrompt("x") + retry + "2 0\n" +
+                 listing({"0-> 1, ", "1-> ", "2-> "}),
+             notATranscript(8, "the pair typed on this line, 2 0")},
+        Case{
+            "EditedPairOnTheLineAfterThePrompt",
+            typedOpening("3", 3) + typedPrompt("") + "2 0\n" + listing({"0-> 1, ", "1-> ", "2-> "}),
+            notATranscript(8, "the pair typed on this line, 2 0")},
+        // The 2 typed ahead and the 0 typed after it make the second pair.
+        Case{"EditedPairOnceWhatWasTypedAheadIsRead",
+             typedOpening("3", 3) + typedPrompt("0 1 2") + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 typedPrompt("0") + listing({"0-> 1, ", "1-> ", "2-> 0, "}) + typedPrompt("1 0") +
+                 listing({"0-> 1, ", "1-> 2, ", "2-> 0, "}),
+             notATranscript(21, "the pair typed on this line, 1 0")},
+        // The 2 typed ahead, and the x that fails the read after it.
+        Case{"EditedPairOnceIdsAndATextTypedAheadAreRead",
+             typedOpening("3", 3) + typedPrompt("0 1 2 x") + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 prompt(3) + retry + "0\n" + listing({"0-> 1, ", "1-> ", "2-> 0, "}) +
+                 typedPrompt("1 0") + listing({"0-> 1, ", "1-> 2, ", "2-> 0, "}),
+             notATranscript(21, "the pair typed on this line, 1 0")},
+        Case{"EditedPairAfterACountThatIsNotANumber",
+             typedOpening("abc", 0) + prompt(0) + retry + "1 1\n" + bounds(0, 0, 0) + listing({}),
+             notATranscript(7, "the pair typed on this line, 1 1")},
+        Case{"EditedCount", typedOpening("4", 3) + firstPair,
+             notATranscript(3, "the count typed on this line, 4")},
+        Case{"EditedCountTypedAfterAnEmptyLine", typedOpening("\n4", 3) + firstPair,
+             notATranscript(4, "the count typed on this line, 4")},
+        Case{"EditedCountOfARefusal",
+             banner + "-3\nThe number of nodes must be from 0 to 100000000, not -4. Abort.\n",
+             notATranscript(3, "the count typed on this line, -3")}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // The program's standard output for `input`.
