@@ -455,7 +455,8 @@ TEST(Page, CutShortTranscriptEndsAtItsLastPair) {
 }
 
 // The transcript reaches the page as numbers alone, and the page holds no
-// script but its own, allowed by the policy and nothing else.
+// script but its own, allowed by the policy and nothing else: the drawing
+// after the reversal and the dialogue are data.
 TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
     const std::string page = readFile(pages().small.page);
     const std::regex data(
@@ -465,10 +466,15 @@ TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
         "\\[[12],\\d+,\\d+,\"(AddEdge|addAdj)[ -~]*\"\\],?){8}\\],\"reversed\":true\\}"
         "</script>");
     EXPECT_TRUE(std::regex_search(page, data));
-    const std::regex script("<script");
-    const std::ptrdiff_t scripts = std::distance(
-        std::sregex_iterator(page.begin(), page.end(), script), std::sregex_iterator());
-    EXPECT_EQ(scripts, 2);
+    // The page's own script, and two blocks of data that no browser runs.
+    const std::regex script("<script[^>]*>");
+    std::vector<std::string> scripts;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), script);
+         it != std::sregex_iterator(); ++it)
+        scripts.push_back(it->str());
+    EXPECT_EQ(scripts, (std::vector<std::string>{
+                           "<script type=\"image/svg+xml\" id=\"after-drawing\">",
+                           "<script type=\"application/json\" id=\"dialogue\">", "<script>"}));
     EXPECT_TRUE(std::regex_search(
         page, std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
                          "'none'; style-src 'sha256-[A-Za-z0-9+/]{43}='; script-src "
