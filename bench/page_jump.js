@@ -63,6 +63,10 @@ const measure = `(async () => {
   ].filter(([name]) => walkMiddle < last || !/Walk/.test(name)); // a page with no walk has none
   const samples = Object.fromEntries(trips.map(([name]) => [name, []]));
   const starts = { oneStep: pairCount >> 1, oneWalkStep: walkMiddle };
+  // The page makes the drawing after the reversal once it is idle: the moves
+  // are timed from then on.
+  while (document.getElementById("after-drawing")?.textContent)
+    await new Promise((done) => setTimeout(done, 50));
   await frame();
   for (let i = 0; i < ${runs}; ++i) {
     for (const [name, there, back] of trips) {

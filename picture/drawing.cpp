@@ -647,6 +647,36 @@ Layout routedBy(const Graphviz& graphviz, const Engine& engine, const Dialogue& 
     return layout;
 }
 
+// Graphviz's SVG with what a page of tens of thousands of edges need not
+// parse and style when it opens: its comments go, and each edge keeps its
+// group, its route and its arrowhead, on one line, without its title or its
+// colours, which the page's style gives every edge at once. Graphviz writes
+// each of these on a line of its own.
+std::string slimmed(const std::string& svg) {
+    std::string slim;
+    slim.reserve(svg.size());
+    bool inEdge = false;
+    for (std::size_t start = 0, end = 0; start < svg.size(); start = end + 1) {
+        end = std::min(svg.find('\n', start), svg.size());
+        std::string line = svg.substr(start, end - start);
+        if (line.rfind("<!--", 0) == 0) continue;
+        inEdge = inEdge || line.find(" class=\"edge\"") != std::string::npos;
+        if (!inEdge) {
+            slim += line + '\n';
+            continue;
+        }
+        if (line.rfind("<title>", 0) == 0) continue;
+        for (const char* colours :
+             {" fill=\"none\" stroke=\"black\"", " fill=\"black\" stroke=\"black\""})
+            if (const std::size_t at = line.find(colours); at != std::string::npos)
+                line.erase(at, std::char_traits<char>::length(colours));
+        slim += line;
+        inEdge = line != "</g>";
+        if (!inEdge) slim += '\n';
+    }
+    return slim;
+}
+
 }  // namespace
 
 bool Graphviz::renders(const std::string& format) const {
@@ -748,7 +778,7 @@ std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const
     const std::string svg = laidOut.ok() ? rendered(graphviz, g, "svg") : "";
     // The page holds the element itself, without the XML prolog before it.
     const std::size_t start = svg.find("<svg");
-    return start == std::string::npos ? "" : svg.substr(start);
+    return start == std::string::npos ? "" : slimmed(svg.substr(start));
 }
 
 namespace {

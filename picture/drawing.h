@@ -78,8 +78,9 @@ std::string renderPicture(const Graphviz& graphviz, const std::string& format,
 
 // One side for the step-through page, as Graphviz's <svg> element alone: every
 // vertex, and the edge of every added pair k as the group "b-e<k>" (before)
-// or its reversal as "a-e<k>" (after). An edge and its reversal take the same
-// route: only the arrowhead moves to the other end.
+// or its reversal as "a-e<k>" (after), a route and an arrowhead without
+// colours of their own, which the page's style gives. An edge and its
+// reversal take the same route: only the arrowhead moves to the other end.
 enum class Side { before, after };
 std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
                        Side side);

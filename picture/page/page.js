@@ -255,9 +255,20 @@
     const before = steps.pairs.map((p, k) =>
       p[0] === ADDED ? document.getElementById("b-e" + k) : null,
     );
-    const after = steps.walk.map((k) => document.getElementById("a-e" + k));
     const beforeBlocks = makeEdgeBlocks(before);
-    const afterBlocks = makeEdgeBlocks(after);
+    // The drawing after the reversal comes as text, made into elements when
+    // the page is idle or the reversal is reached, whichever is first:
+    // parsing its tens of thousands of edges would hold back the first frame.
+    let afterBlocks = null;
+    function afterDrawing() {
+      if (afterBlocks !== null) return afterBlocks;
+      const markup = document.getElementById("after-drawing");
+      afterPane.innerHTML = markup.textContent;
+      markup.remove();
+      afterBlocks = makeEdgeBlocks(steps.walk.map((k) => document.getElementById("a-e" + k)));
+      return afterBlocks;
+    }
+    if (steps.reversalStart !== -1) requestIdleCallback(afterDrawing);
     let turnedMarks = 0; // the edges, in the walk's order, marked as turned in the first drawing
     let marked = [];
 
@@ -277,7 +288,7 @@
       const turned = steps.turnedBy(k);
       const walking = steps.inReversal(k) && !(k === steps.last && turned > 0);
       beforeBlocks.show(steps.pairsBy(k));
-      afterBlocks.show(turned);
+      if (steps.inReversal(k) || afterBlocks !== null) afterDrawing().show(turned);
       // Outside the reversal the marks do not show: they stay till it is
       // entered again, where they are moved from.
       if (steps.inReversal(k)) markTurned(turned);

@@ -178,7 +178,7 @@ std::map<std::string, Side> sidesOf(const std::string& svg) {
             {std::stod((*m)[3]), std::stod((*m)[4])}, std::stod((*m)[5]), std::stod((*m)[6])};
     }
     const std::regex edge(
-        R"re(<g id="([ab])&#45;e(\d+)" class="edge">\s*<title>[^<]*</title>\s*<path[^>]* d="([^"]*)"/>\s*<polygon[^>]* points="([^"]*)")re");
+        R"re(<g id="([ab])&#45;e(\d+)" class="edge">(?:\s*<title>[^<]*</title>)?\s*<path[^>]* d="([^"]*)"/>\s*<polygon[^>]* points="([^"]*)")re");
     for (std::sregex_iterator m(svg.begin(), svg.end(), edge), end; m != end; ++m) {
         Drawn drawn;
         drawn.path = drawn.points = sampled(numbers((*m)[3]));

@@ -46,7 +46,9 @@ async function main() {
     await tab.open(page, 0);
 
     // Every edge of an added pair is in the page, before the reversal and
-    // after it, so that one left out cannot pass for one hidden.
+    // after it, so that one left out cannot pass for one hidden. The page
+    // makes the drawing after the reversal once it is idle.
+    await evaluate(`new Promise((done) => requestIdleCallback(done))`);
     const ids = await evaluate(
       `[...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].map((e) => e.id).sort()`,
     );

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../files.h"
@@ -120,6 +122,31 @@ bool hasClass(const std::string& tag, const std::string& name) {
     return std::regex_search(tag, std::regex("class=\"([^\"]* )?" + name + "( [^\"]*)?\""));
 }
 
+// The vertex of `pane` whose centre is nearest the point (x, y).
+std::string nearestVertex(const std::string& pane, double x, double y) {
+    const std::regex vertex(
+        R"re(<g id="[ab]-v(\d+)" class="node">[\s\S]*?<ellipse[^>]* cx="([-\d.]+)" cy="([-\d.]+)")re");
+    std::string nearest;
+    double least = INFINITY;
+    for (auto it = std::sregex_iterator(pane.begin(), pane.end(), vertex);
+         it != std::sregex_iterator(); ++it) {
+        const double d = std::hypot(std::stod((*it)[2]) - x, std::stod((*it)[3]) - y);
+        if (d < least) std::tie(least, nearest) = std::make_tuple(d, (*it)[1].str());
+    }
+    return nearest;
+}
+
+// The edge drawn by `group` as "from->to": the vertices nearest where its
+// route starts and where its arrowhead stands.
+std::string edgeBetween(const std::string& pane, const std::string& group) {
+    std::smatch route;
+    const std::regex shapes(
+        R"re(<path[^>]* d="M([-\d.]+),([-\d.]+)[\s\S]*?<polygon[^>]* points="([-\d.]+),([-\d.]+))re");
+    if (!std::regex_search(group, route, shapes)) return "";
+    return nearestVertex(pane, std::stod(route[1]), std::stod(route[2])) + "->" +
+           nearestVertex(pane, std::stod(route[3]), std::stod(route[4]));
+}
+
 // The page as the browser shows it at one step.
 struct Shown {
     std::string caption;
@@ -134,7 +161,7 @@ struct Shown {
     std::set<int> edges;          // the pairs whose edges are drawn
     std::set<int> existingEdges;  // the pairs whose edges a duplicate marks
     std::set<int> newEdges;       // the pairs whose edges stand out
-    std::string newTitle;         // the title of the edge that stands out
+    std::string newEdge;          // the edge that stands out, as "from->to"
 };
 
 Shown shownBy(const std::string& dom) {
@@ -159,19 +186,19 @@ Shown shownBy(const std::string& dom) {
     shown.walking = hasClass(startTag(before), "walking");
     const std::string& pane = shown.reversal ? after : before;
     // An edge is drawn unless it, or the block of edges it stands in, is off.
-    const std::regex group("<g(?: id=\"[ab]-e(\\d+)\")? class=\"([^\"]*)\">(\\s*<title>([^<]*))?");
+    const std::regex group("<g(?: id=\"([ab]-e(\\d+))\")? class=\"([^\"]*)\">");
     bool blockOff = false;
     for (auto it = std::sregex_iterator(pane.begin(), pane.end(), group);
          it != std::sregex_iterator(); ++it) {
-        const std::string tag = "class=\"" + (*it)[2].str() + "\"";
+        const std::string tag = "class=\"" + (*it)[3].str() + "\"";
         if (hasClass(tag, "block")) blockOff = hasClass(tag, "off");
         if (!hasClass(tag, "edge") || !(*it)[1].matched) continue;
-        const int k = std::stoi((*it)[1].str());
+        const int k = std::stoi((*it)[2].str());
         if (!blockOff && !hasClass(tag, "off")) shown.edges.insert(k);
         if (hasClass(tag, "existing")) shown.existingEdges.insert(k);
         if (hasClass(tag, "new")) {
             shown.newEdges.insert(k);
-            shown.newTitle = unescape((*it)[4].str());
+            shown.newEdge = edgeBetween(pane, element(pane, (*it)[1].str(), "</g>"));
         }
     }
     return shown;
@@ -336,7 +363,7 @@ void expectPairStep(const Shown& shown, const Dialogue& d, int k) {
                                  (added ? " added" : " rejected"));
     EXPECT_EQ(shown.newEdges, added ? std::set<int>{k - 1} : std::set<int>{});
     if (added) {
-        EXPECT_EQ(shown.newTitle, std::to_string(step.from) + "->" + std::to_string(step.to));
+        EXPECT_EQ(shown.newEdge, std::to_string(step.from) + "->" + std::to_string(step.to));
     }
     EXPECT_EQ(shown.message, step.message);
     expectRejectionExplained(shown, d, k);
@@ -377,7 +404,7 @@ void expectReversalStep(const Shown& shown, const Dialogue& d, bool last) {
                                  std::to_string(v));
     EXPECT_EQ(shown.note, "The reversal is complete: every list is in ascending order.");
     EXPECT_EQ(shown.changed, std::vector<std::string>{graph.lines[u]});
-    EXPECT_EQ(shown.newTitle, std::to_string(v) + "->" + std::to_string(u));
+    EXPECT_EQ(shown.newEdge, std::to_string(v) + "->" + std::to_string(u));
 }
 
 class PageStep : public ::testing::TestWithParam<StepCase> {};
@@ -428,7 +455,8 @@ TEST(Page, CutShortTranscriptEndsAtItsLastPair) {
 }
 
 // The transcript reaches the page as numbers alone, and the page holds no
-// script but its own, allowed by the policy and nothing else.
+// script but its own, allowed by the policy and nothing else: the drawing
+// after the reversal and the dialogue are data.
 TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
     const std::string page = readFile(pages().small.page);
     const std::regex data(
@@ -438,10 +466,15 @@ TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
         "\\[[12],\\d+,\\d+,\"(AddEdge|addAdj)[ -~]*\"\\],?){8}\\],\"reversed\":true\\}"
         "</script>");
     EXPECT_TRUE(std::regex_search(page, data));
-    const std::regex script("<script");
-    const std::ptrdiff_t scripts = std::distance(
-        std::sregex_iterator(page.begin(), page.end(), script), std::sregex_iterator());
-    EXPECT_EQ(scripts, 2);
+    // The page's own script, and two blocks of data that no browser runs.
+    const std::regex script("<script[^>]*>");
+    std::vector<std::string> scripts;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), script);
+         it != std::sregex_iterator(); ++it)
+        scripts.push_back(it->str());
+    EXPECT_EQ(scripts, (std::vector<std::string>{
+                           "<script type=\"image/svg+xml\" id=\"after-drawing\">",
+                           "<script type=\"application/json\" id=\"dialogue\">", "<script>"}));
     EXPECT_TRUE(std::regex_search(
         page, std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
                          "'none'; style-src 'sha256-[A-Za-z0-9+/]{43}='; script-src "

@@ -73,7 +73,7 @@ function stepsOf(transcript) {
 }
 
 // What the page should show at step k: its listings, the lines marked and
-// the entry marked in each, the edges drawn, the faded ones (grey), the one
+// the entry marked in each, the edges drawn, the faded ones (seen grey), the one
 // that stands out and the caption.
 function expected(steps, k) {
   const P = steps.pairCount;
@@ -124,10 +124,15 @@ function expected(steps, k) {
 // tells, without laying out what a hidden pane holds.
 const SHOWN = `(() => {
   const seen = (e) => e.checkVisibility({ opacityProperty: true, visibilityProperty: true });
-  // Faded: drawn in a grey lighter than the black it was drawn in.
+  // Faded: seen in a grey lighter than black, its own stroke under any
+  // translucent white layer that its pane lays over it.
   const faded = (e) => {
-    const [r, g, b] = getComputedStyle(e.querySelector("path")).stroke.match(/\\d+/g).map(Number);
-    return r === g && g === b && r > 0;
+    const veil = getComputedStyle(e.closest(".pane"), "::after");
+    const white =
+      veil.content !== "none" && veil.backgroundColor === "rgb(255, 255, 255)" ? Number(veil.opacity) : 0;
+    const stroke = getComputedStyle(e.querySelector("path")).stroke.match(/\\d+/g).map(Number);
+    const [r, g, b] = stroke.map((c) => Math.round(c + (255 - c) * white));
+    return r === g && g === b && r > 0 && r < 255;
   };
   const edges = [...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].filter(seen);
   const reversed = document.getElementById("reversed-listing");
