@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files.h"
+#include "sanitizers.h"
 #include "transcript_rules.h"
 
 namespace {
@@ -240,17 +241,6 @@ TEST(Program, EndsWithFailureWhenItsOutputCannotBeWritten) {
     const Outcome run = runProgram("5 0 1 1 2 -1 -1\n", "", "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
-}
-
-bool underAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
 }
 
 // The limits fit the first graph's 800 MB array of heads but not two of them, or not one.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../files.h"
+#include "../sanitizers.h"
 
 namespace {
 
@@ -72,17 +73,6 @@ public:
         return found;
     }
 };
-
-bool underAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
 
 const char* const asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
 
