@@ -29,7 +29,8 @@ const measure = `(async () => {
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   const slider = document.getElementById("slider");
   const last = Number(slider.max);
-  const pairCount = JSON.parse(document.getElementById("dialogue").textContent).pairs.length;
+  const dialogue = JSON.parse(document.getElementById("dialogue").textContent);
+  const pairCount = dialogue.pairs.length;
   const walkMiddle = (pairCount + 1 + last) >> 1;
   const slide = (k) => { slider.value = String(k); slider.dispatchEvent(new Event("input")); };
   const key = (name) => document.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true }));
@@ -51,9 +52,7 @@ const measure = `(async () => {
   }
   const state = () =>
     document.getElementById("listing").innerHTML +
-    [...document.querySelectorAll(".pane, .block, .edge")].map((e) => e.getAttribute("class")).join()
-      // Marks of turned edges stay, unseen, outside the reversal.
-      .replace(/ turned/g, "");
+    [...document.querySelectorAll(".pane, .block, .edge")].map((e) => e.getAttribute("class")).join();
   const trips = [
     ["toLast", "End", "Home"],
     ["toLastPair", "lastPair", "Home"],
@@ -65,7 +64,7 @@ const measure = `(async () => {
   const starts = { oneStep: pairCount >> 1, oneWalkStep: walkMiddle };
   // The page makes the drawing after the reversal once it is idle: the moves
   // are timed from then on.
-  while (document.getElementById("after-drawing")?.textContent)
+  while (dialogue.reversed && document.querySelector("#after-pane svg") === null)
     await new Promise((done) => setTimeout(done, 50));
   await frame();
   for (let i = 0; i < ${runs}; ++i) {

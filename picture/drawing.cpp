@@ -200,6 +200,17 @@ Point along(const Point* p, double t) {
     return between(between(a, b, t), between(b, c, t), t);
 }
 
+// A route as an edge's "pos" that Graphviz draws as it stands, with no arrowhead.
+std::string routeText(const std::vector<Point>& route) {
+    std::ostringstream pos;
+    const char* separator = "";
+    for (const Point& p : route) {
+        pos << separator << point(p);
+        separator = " ";
+    }
+    return pos.str();
+}
+
 // A route as an edge's "pos", its last piece cut short where the arrowhead
 // begins, which reaches to the route's end: Graphviz draws the arrowhead there.
 std::string withArrowhead(std::vector<Point> route) {
@@ -234,6 +245,9 @@ std::vector<Agnode_t*> addVertices(const Cgraph& g, int count, const std::string
     return nodes;
 }
 
+// The graph before its reversal, or the reversed one.
+enum class Side { before, after };
+
 // The edge of every added pair between `nodes`, reversed on the after side,
 // by pair: null for a pair not added.
 std::vector<Agedge_t*> addEdges(const Cgraph& g, const Dialogue& dialogue,
@@ -249,14 +263,20 @@ std::vector<Agedge_t*> addEdges(const Cgraph& g, const Dialogue& dialogue,
     return edges;
 }
 
+// What a side is drawn for. A picture holds both sides in one graph, their
+// vertices named apart, and every edge with its arrowhead. The page's
+// drawing holds one side, each vertex named by its id (which is what a
+// drawing shows on hovering), and the routes alone: the page puts their
+// arrowheads.
+enum class For { picture, page };
+
 // Adds one side of a drawing: every vertex at its place, moved by `shift`,
-// and its edges along their routes, the after side's run backwards. Where
-// one graph holds both sides, `named` tells their vertices apart; alone, a
-// vertex is named by its id, which is what a drawing shows on hovering.
+// and its edges along their routes, the after side's run backwards.
 void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Side side,
-             Point shift, bool named) {
+             Point shift, For purpose) {
     const std::string prefix = side == Side::before ? "b-" : "a-";
-    const std::vector<Agnode_t*> nodes = addVertices(g, dialogue.vertexCount, named ? prefix : "");
+    const std::vector<Agnode_t*> nodes =
+        addVertices(g, dialogue.vertexCount, purpose == For::picture ? prefix : "");
     for (std::size_t v = 0; v < nodes.size(); ++v) {
         Cgraph::set(nodes[v], "label", std::to_string(v));
         Cgraph::set(nodes[v], "id", idOf(prefix, 'v', v));
@@ -274,7 +294,8 @@ void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Si
             return Point{p.x + shift.x, p.y + shift.y};
         });
         if (side == Side::after) std::reverse(route.begin(), route.end());
-        Cgraph::set(edges[k], "pos", withArrowhead(route));
+        Cgraph::set(edges[k], "pos",
+                    purpose == For::picture ? withArrowhead(route) : routeText(route));
     }
 }
 
@@ -648,33 +669,49 @@ Layout routedBy(const Graphviz& graphviz, const Engine& engine, const Dialogue& 
 }
 
 // Graphviz's SVG with what a page of tens of thousands of edges need not
-// parse and style when it opens: its comments go, and each edge keeps its
-// group, its route and its arrowhead, on one line, without its title or its
-// colours, which the page's style gives every edge at once. Graphviz writes
-// each of these on a line of its own.
-std::string slimmed(const std::string& svg) {
-    std::string slim;
-    slim.reserve(svg.size());
-    bool inEdge = false;
+// parse, style or move when it opens. Its comments go, and the graph's
+// title, which would name the drawing before the reversal in its copy after
+// it too. Each edge, which Graphviz writes as a group of a title and a path,
+// one to a line, becomes that path alone, on one line, with the group's id
+// and class and without colours, which the page's style gives every edge at
+// once. The edges go right after the graph's background, under the
+// vertices, in blocks of pairsPerBlock pairs in their order, one group each,
+// so that the page can show or hide a block at once.
+std::string slimmed(const std::string& svg, std::size_t pairCount) {
+    std::string head;                           // up to the graph's background
+    std::string tail;                           // after it
+    std::vector<std::string> edges(pairCount);  // by pair, empty for a pair not added
+    std::string edge;                           // the id of the edge whose group is open, if one is
+    bool graphOpened = false;                   // on the line after the graph's own group
+    bool background = false;                    // whether the graph's background came
     for (std::size_t start = 0, end = 0; start < svg.size(); start = end + 1) {
         end = std::min(svg.find('\n', start), svg.size());
-        std::string line = svg.substr(start, end - start);
-        if (line.rfind("<!--", 0) == 0) continue;
-        inEdge = inEdge || line.find(" class=\"edge\"") != std::string::npos;
-        if (!inEdge) {
-            slim += line + '\n';
-            continue;
+        const std::string line = svg.substr(start, end - start);
+        const bool graphTitle = graphOpened && line.rfind("<title>", 0) == 0;
+        graphOpened = line.find(" class=\"graph\"") != std::string::npos;
+        if (line.rfind("<!--", 0) == 0 || graphTitle) continue;
+        if (edge.empty() && line.rfind("<g id=\"", 0) == 0 &&
+            line.find(" class=\"edge\"") != std::string::npos) {
+            edge = line.substr(7, line.find('"', 7) - 7);  // "b&#45;e<k>"
+        } else if (edge.empty()) {
+            (background ? tail : head) += line + '\n';
+            background = background || line.rfind("<polygon ", 0) == 0;
+        } else if (const std::size_t route = line.find(" d=\"");
+                   line.rfind("<path ", 0) == 0 && route != std::string::npos) {
+            const std::size_t k = std::stoul(edge.substr(edge.rfind('e') + 1));
+            edges.at(k) = "<path id=\"" + edge + "\" class=\"edge\"" + line.substr(route) + '\n';
+        } else if (line == "</g>") {
+            edge.clear();
         }
-        if (line.rfind("<title>", 0) == 0) continue;
-        for (const char* colours :
-             {" fill=\"none\" stroke=\"black\"", " fill=\"black\" stroke=\"black\""})
-            if (const std::size_t at = line.find(colours); at != std::string::npos)
-                line.erase(at, std::char_traits<char>::length(colours));
-        slim += line;
-        inEdge = line != "</g>";
-        if (!inEdge) slim += '\n';
     }
-    return slim;
+    std::string blocks = "<g class=\"edges\">\n";
+    for (std::size_t first = 0; first < pairCount; first += pairsPerBlock) {
+        blocks += "<g class=\"block\">\n";
+        for (std::size_t k = first; k < std::min(first + pairsPerBlock, pairCount); ++k)
+            blocks += edges[k];
+        blocks += "</g>\n";
+    }
+    return head + blocks + "</g>\n" + tail;
 }
 
 }  // namespace
@@ -750,11 +787,11 @@ std::string renderPicture(const Graphviz& graphviz, const std::string& format,
                                            : Point{sideWidth + sideGap, 0};
     const Point before =
         dialogue.reversed && stacked ? Point{0, layout.height + titleRise + sideGap} : Point{};
-    addSide(g, dialogue, layout, Side::before, before, true);
+    addSide(g, dialogue, layout, Side::before, before, For::picture);
     addTitle(g, "before-title", "Before",
              {before.x + layout.width / 2, before.y + layout.height + titleRise});
     if (dialogue.reversed) {
-        addSide(g, dialogue, layout, Side::after, after, true);
+        addSide(g, dialogue, layout, Side::after, after, For::picture);
         addTitle(g, "after-title", "After",
                  {after.x + layout.width / 2, after.y + layout.height + titleRise});
     }
@@ -769,16 +806,16 @@ std::string renderPicture(const Graphviz& graphviz, const std::string& format,
     return laidOut.ok() ? rendered(graphviz, g, format.c_str()) : "";
 }
 
-std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
-                       Side side) {
-    const Cgraph g(side == Side::before ? "before" : "after");
+std::string pageDrawing(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout) {
+    const Cgraph g("b-graph");
     declareDrawing(g);
-    addSide(g, dialogue, layout, side, {}, false);
+    g.declare(AGEDGE, "dir", "none");  // an edge that Graphviz draws straight, too
+    addSide(g, dialogue, layout, Side::before, {}, For::page);
     const LaidOut laidOut(graphviz, g, "nop2");
     const std::string svg = laidOut.ok() ? rendered(graphviz, g, "svg") : "";
     // The page holds the element itself, without the XML prolog before it.
     const std::size_t start = svg.find("<svg");
-    return start == std::string::npos ? "" : slimmed(svg.substr(start));
+    return start == std::string::npos ? "" : slimmed(svg.substr(start), dialogue.pairs.size());
 }
 
 namespace {
@@ -791,15 +828,13 @@ const int drawingSeconds = 120;
 const std::size_t bytesPerVertex = 280;
 const std::size_t bytesPerEdge = 200;
 
-// The step-through page, with the graph drawn before and after its reversal.
+// The step-through page, with its drawing.
 std::string page(const Graphviz& graphviz, const Dialogue& dialogue, const std::string& name,
                  const Layout& layout) {
-    const std::string before = svgElement(graphviz, dialogue, layout, Side::before);
-    const std::string after =
-        dialogue.reversed ? svgElement(graphviz, dialogue, layout, Side::after) : "";
-    if (before.empty() || (dialogue.reversed && after.empty())) return "";
+    const std::string drawing = pageDrawing(graphviz, dialogue, layout);
+    if (drawing.empty()) return "";
     std::ostringstream page;
-    writePage(page, dialogue, name, before, after);
+    writePage(page, dialogue, name, drawing);
     return page.str();
 }
 

@@ -76,14 +76,12 @@ std::string dotText(const Dialogue& dialogue);
 std::string renderPicture(const Graphviz& graphviz, const std::string& format,
                           const Dialogue& dialogue, const Layout& layout, int dpi);
 
-// One side for the step-through page, as Graphviz's <svg> element alone: every
-// vertex, and the edge of every added pair k as the group "b-e<k>" (before)
-// or its reversal as "a-e<k>" (after), a route and an arrowhead without
-// colours of their own, which the page's style gives. An edge and its
-// reversal take the same route: only the arrowhead moves to the other end.
-enum class Side { before, after };
-std::string svgElement(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout,
-                       Side side);
+// The step-through page's drawing, as Graphviz's <svg> element alone: every
+// vertex, and the route of every added pair k as the path "b-e<k>", with no
+// colours and no arrowhead of its own: the page's style gives both, and puts
+// the arrowhead at the route's end before the reversal and at its start after
+// it, so that an edge and its reversal take the same route.
+std::string pageDrawing(const Graphviz& graphviz, const Dialogue& dialogue, const Layout& layout);
 
 // A drawing made whole in memory, and a note on it for the user, empty
 // unless the drawing is plainer than it should be.

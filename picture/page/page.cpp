@@ -57,7 +57,8 @@ std::string pairJson(const Pair& pair, int vertexCount) {
 std::string dialogueJson(const Dialogue& dialogue, const std::string& name) {
     std::string json = "{\"name\":" + jsonString(name) +
                        ",\"header\":" + jsonString(std::string(texts::header)) +
-                       ",\"vertexCount\":" + std::to_string(dialogue.vertexCount) + ",\"pairs\":[";
+                       ",\"vertexCount\":" + std::to_string(dialogue.vertexCount) +
+                       ",\"pairsPerBlock\":" + std::to_string(pairsPerBlock) + ",\"pairs\":[";
     const char* separator = "";
     for (const Pair& pair : dialogue.pairs) {
         json += separator + pairJson(pair, dialogue.vertexCount);
@@ -72,9 +73,9 @@ std::string dialogueJson(const Dialogue& dialogue, const std::string& name) {
 }  // namespace
 
 void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& name,
-               const std::string& before, const std::string& after) {
-    out << page::pageOpening << before << page::pageBetweenDrawings << after << page::pageBeforeData
-        << dialogueJson(dialogue, name) << page::pageClosing;
+               const std::string& drawing) {
+    out << page::pageOpening << drawing << page::pageBeforeData << dialogueJson(dialogue, name)
+        << page::pageClosing;
 }
 
 }  // namespace picture

@@ -3,6 +3,7 @@
 #ifndef PICTURE_PAGE_H
 #define PICTURE_PAGE_H
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -10,18 +11,20 @@
 
 namespace picture {
 
-// Writes the page of `dialogue`. `before` is Graphviz's SVG element (from
-// "<svg" to "</svg>") of every vertex and of the edge of every added pair,
-// the edge of pair k (from 0, as in dialogue.pairs) in a group with id
-// "b-e<k>"; `after` draws the same vertices at the same places with the
-// reversed edges, the reversal of pair k's edge with id "a-e<k>", and is
-// empty when the dialogue is not reversed; the page carries it as data in a
-// script block, so it must hold no "</script", and makes it into elements
-// when it is first idle or shows the reversal. `name` names the transcript (a
-// file's name, or "standard input") in the page's title; it is data, and can
-// put no markup into the page.
+// The drawing's edges come in blocks of this many pairs, in their order: the
+// page shows and hides a whole block at once, and single edges only in the
+// block where a step stands.
+constexpr std::size_t pairsPerBlock = 64;
+
+// Writes the page of `dialogue`. `drawing` is Graphviz's SVG element (from
+// "<svg" to "</svg>") of every vertex and of the route of every added pair,
+// pair k's (from 0, as in dialogue.pairs) an element with id "b-e<k>" and
+// class "edge", in the block (a group of class "block") of its pairs. The page draws the reversed
+// graph from a copy of it that it makes when it is first idle or shows the reversal, its ids begun
+// with "a-" for "b-". `name` names the transcript (a file's name, or "standard input") in the
+// page's title; it is data, and can put no markup into the page.
 void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& name,
-               const std::string& before, const std::string& after);
+               const std::string& drawing);
 
 }  // namespace picture
 

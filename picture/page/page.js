@@ -29,6 +29,8 @@
       typeof data.name === "string" &&
       typeof data.header === "string" &&
       isId(data.vertexCount) &&
+      Number.isInteger(data.pairsPerBlock) &&
+      data.pairsPerBlock > 0 &&
       typeof data.reversed === "boolean" &&
       Array.isArray(data.pairs) &&
       data.pairs.every(isPair);
@@ -197,87 +199,105 @@
 
   // ---- The view: drawing ------------------------------------------------
 
-  // Pairs per block of edges: a move hides or shows whole blocks, and single
-  // edges only within the block where it ends. Opacity hides them: it costs
-  // the browser far less than display or visibility, which make it lay out
-  // or restyle every shape within.
-  const BLOCK = 64;
   const SVG = "http://www.w3.org/2000/svg";
 
-  // The edges `edges` (elements, or null where a pair drew none) in blocks,
-  // in their order, in one group beneath the vertices; their shapes stay
-  // as drawn.
-  // show(count) shows the first `count` and hides the rest.
-  function makeEdgeBlocks(edges) {
-    const first = edges.find((e) => e !== null);
-    const blocks = [];
-    const end = (b) => Math.min((b + 1) * BLOCK, edges.length);
+  // Edges (elements, or null where a pair drew none) in blocks of `size`,
+  // in their order, blocks[b] holding edges[b * size] onwards: a move hides
+  // or shows whole blocks, and single edges only in the block where it ends.
+  // Opacity hides them: it costs the browser far less than display or
+  // visibility, which make it lay out or restyle every shape within.
+  // show(count) shows the first `count` edges and hides the rest.
+  function makeEdgeSwitch(blocks, edges, size) {
+    const end = (b) => Math.min((b + 1) * size, edges.length);
     const setEdge = (k, on) => edges[k]?.classList.toggle("off", !on);
-    if (first !== undefined) {
-      const parent = first.parentNode;
-      const group = document.createElementNS(SVG, "g");
-      group.setAttribute("class", "edges");
-      parent.insertBefore(group, parent.querySelector(":scope > .node"));
-      for (let b = 0; b * BLOCK < edges.length; ++b) {
-        const block = document.createElementNS(SVG, "g");
-        block.setAttribute("class", "block" + (b > 0 ? " off" : ""));
-        for (let k = b * BLOCK; k < end(b); ++k) if (edges[k]) block.appendChild(edges[k]);
-        group.appendChild(block);
-        blocks.push(block);
-      }
-    }
+    blocks.forEach((block, b) => block.classList.toggle("off", b > 0));
     for (let k = 0; k < end(0); ++k) setEdge(k, false);
     let shown = 0;
     function show(count) {
-      const from = Math.floor(shown / BLOCK);
-      const to = Math.floor(count / BLOCK);
+      const from = Math.floor(shown / size);
+      const to = Math.floor(count / size);
       if (from === to) {
         for (let k = Math.min(shown, count); k < Math.max(shown, count); ++k) setEdge(k, k < count);
       } else {
         // The old boundary block becomes whole again, the new one is split.
-        for (let k = from * BLOCK; k < end(from); ++k) setEdge(k, true);
+        for (let k = from * size; k < end(from); ++k) setEdge(k, true);
         for (let b = Math.min(from, to); b <= Math.max(from, to); ++b)
           blocks[b]?.classList.toggle("off", b > to);
-        for (let k = to * BLOCK; k < end(to); ++k) setEdge(k, k < count);
+        for (let k = to * size; k < end(to); ++k) setEdge(k, k < count);
       }
       shown = count;
     }
     return { show };
   }
 
-  // The two drawings, one on the other. Before the reversal the first shows
-  // the pairs' edges; during it the first shows the edges still to turn,
-  // faded, and the second, on top, those turned; at the end the second
-  // alone, or the first whole when flipped to compare.
-  function makeDrawing(steps) {
+  // Puts `edges` into blocks of `size`, in their order, in `group`; returns
+  // the blocks.
+  function intoBlocks(edges, group, size) {
+    const blocks = [];
+    for (let first = 0; first < edges.length; first += size) {
+      const block = document.createElementNS(SVG, "g");
+      block.setAttribute("class", "block");
+      block.append(...edges.slice(first, first + size));
+      group.appendChild(block);
+      blocks.push(block);
+    }
+    return blocks;
+  }
+
+  // The two drawings. The first, graph-picture's, shows the pairs' edges;
+  // the second, a copy of it, the reversal's walk: the edges still to turn,
+  // in grey, and over them those turned, whose style puts the arrowhead at
+  // the other end of the same route. The last step shows the second alone,
+  // or the first whole when flipped to compare.
+  function makeDrawing(steps, size) {
     const beforePane = document.getElementById("before-pane");
     const afterPane = document.getElementById("after-pane");
     const before = steps.pairs.map((p, k) =>
       p[0] === ADDED ? document.getElementById("b-e" + k) : null,
     );
-    const beforeBlocks = makeEdgeBlocks(before);
-    // The drawing after the reversal comes as text, made into elements when
-    // the page is idle or the reversal is reached, whichever is first:
-    // parsing its tens of thousands of edges would hold back the first frame.
-    let afterBlocks = null;
-    function afterDrawing() {
-      if (afterBlocks !== null) return afterBlocks;
-      const markup = document.getElementById("after-drawing");
-      afterPane.innerHTML = markup.textContent;
-      markup.remove();
-      afterBlocks = makeEdgeBlocks(steps.walk.map((k) => document.getElementById("a-e" + k)));
-      return afterBlocks;
+    const beforeEdges = makeEdgeSwitch([...beforePane.querySelectorAll(".block")], before, size);
+    const E = steps.walk.length;
+    // The second drawing is made when the page is first idle or the
+    // reversal is reached, whichever is first: laying out its tens of
+    // thousands of edges would hold back the first frame. Its edges are in
+    // the walk's order, those still to turn in the reverse of it, so that
+    // either shows its first few.
+    let after = null;
+    let shown = 0; // the step shown
+    function showAfter(k) {
+      const turned = steps.turnedBy(k);
+      after.turned.show(turned);
+      after.toTurn.show(E - turned);
     }
-    if (steps.reversalStart !== -1) requestIdleCallback(afterDrawing);
-    let turnedMarks = 0; // the edges, in the walk's order, marked as turned in the first drawing
+    function makeAfter() {
+      if (after !== null) return;
+      const copy = beforePane.firstElementChild.cloneNode(true);
+      for (const element of copy.querySelectorAll("[id^='b-']"))
+        element.id = "a-" + element.id.slice(2);
+      const turnedGroup = copy.querySelector(".edges");
+      const copies = new Map([...turnedGroup.querySelectorAll(".edge")].map((e) => [e.id, e]));
+      turnedGroup.replaceChildren();
+      turnedGroup.classList.add("turned");
+      const turned = steps.walk.map((k) => copies.get("a-e" + k));
+      for (const edge of turned) edge.setAttribute("class", "edge");
+      const toTurn = turned.map((edge) => {
+        const faded = edge.cloneNode(false);
+        faded.id = "t" + edge.id.slice(1);
+        return faded;
+      });
+      toTurn.reverse();
+      const toTurnGroup = document.createElementNS(SVG, "g");
+      toTurnGroup.setAttribute("class", "edges to-turn");
+      turnedGroup.before(toTurnGroup);
+      after = {
+        turned: makeEdgeSwitch(intoBlocks(turned, turnedGroup, size), turned, size),
+        toTurn: makeEdgeSwitch(intoBlocks(toTurn, toTurnGroup, size), toTurn, size),
+      };
+      afterPane.appendChild(copy);
+      showAfter(shown);
+    }
+    if (steps.reversalStart !== -1) requestIdleCallback(makeAfter);
     let marked = [];
-
-    function markTurned(count) {
-      for (; turnedMarks < count; ++turnedMarks)
-        before[steps.walk[turnedMarks]]?.classList.add("turned");
-      for (; turnedMarks > count; --turnedMarks)
-        before[steps.walk[turnedMarks - 1]]?.classList.remove("turned");
-    }
     function mark(element, name) {
       if (!element) return;
       element.classList.add(name);
@@ -285,16 +305,13 @@
     }
 
     function show(k, flipped) {
-      const turned = steps.turnedBy(k);
-      const walking = steps.inReversal(k) && !(k === steps.last && turned > 0);
-      beforeBlocks.show(steps.pairsBy(k));
-      if (steps.inReversal(k) || afterBlocks !== null) afterDrawing().show(turned);
-      // Outside the reversal the marks do not show: they stay till it is
-      // entered again, where they are moved from.
-      if (steps.inReversal(k)) markTurned(turned);
-      beforePane.classList.toggle("walking", walking && !flipped);
-      beforePane.classList.toggle("off", steps.inReversal(k) && !walking && !flipped);
-      afterPane.classList.toggle("off", !steps.inReversal(k) || flipped);
+      const reversal = steps.inReversal(k);
+      shown = k;
+      beforeEdges.show(steps.pairsBy(k));
+      if (reversal) makeAfter();
+      if (after !== null) showAfter(k);
+      beforePane.classList.toggle("off", reversal && !flipped);
+      afterPane.classList.toggle("off", !reversal || flipped);
 
       for (const [element, name] of marked) element.classList.remove(name);
       marked = [];
@@ -364,7 +381,7 @@
   const dialogue = readDialogue();
   const steps = makeSteps(dialogue);
   const lists = makeLists(steps);
-  const drawing = makeDrawing(steps);
+  const drawing = makeDrawing(steps, dialogue.pairsPerBlock);
   const listingPane = document.getElementById("listing");
   const graphListing = makeListing(
     document.getElementById("graph-listing"),

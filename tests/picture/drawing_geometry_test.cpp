@@ -195,6 +195,21 @@ std::map<std::string, Side> sidesOf(const std::string& svg) {
                 {from.x + (tip.x - from.x) * s / 8.0, from.y + (tip.y - from.y) * s / 8.0});
         sides[(*m)[1]].edges[std::stoi((*m)[2])] = drawn;
     }
+    // The page's one drawing: routes alone, whose arrowhead the page puts at
+    // the route's end, its tip where the route ends. It draws the reversal
+    // from a copy, each arrowhead at the other end of the same route.
+    const std::regex route(R"re(<path id="b&#45;e(\d+)" class="edge" d="([^"]*)"/>)re");
+    for (std::sregex_iterator m(svg.begin(), svg.end(), route), end; m != end; ++m) {
+        Drawn drawn;
+        drawn.path = drawn.points = sampled(numbers((*m)[2]));
+        if (!drawn.points.empty()) sides["b"].edges[std::stoi((*m)[1])] = drawn;
+    }
+    if (const auto [copy, made] = sides.try_emplace("a", sides["b"]); made) {
+        for (auto& [k, drawn] : copy->second.edges) {
+            std::reverse(drawn.path.begin(), drawn.path.end());
+            std::reverse(drawn.points.begin(), drawn.points.end());
+        }
+    }
     return sides;
 }
 

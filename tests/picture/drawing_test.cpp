@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -198,16 +199,25 @@ TEST(Svg, IsWellFormedWithBothTitlesAndEveryVertexAtOnePlaceInBoth) {
     EXPECT_NE(run.out.find("<title>a&#45;2&#45;&gt;a&#45;2</title>"), std::string::npos);
 }
 
-TEST(Svg, ThePagesTwoDrawingsPutEveryVertexAtTheSamePlace) {
+// The page's drawing holds every vertex once and the route of every added
+// pair, with no arrowhead of its own: the page puts one at either end, so
+// that an edge and its reversal take the very same route.
+TEST(Svg, ThePageDrawsEveryRouteOnceWithoutArrowheads) {
     const Scratch scratch;
     const Outcome run = scratch.picture("-f html", scratch.transcript("6 0 1 1 2 5 0 3 3 -1 -1"));
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto at = centres(run.out);
-    ASSERT_EQ(at.size(), 12U);
-    for (int v = 0; v < 6; ++v) {
-        const std::string id = std::to_string(v);
-        EXPECT_EQ(at.at("a" + id), at.at("b" + id)) << id;
-    }
+    EXPECT_EQ(centres(run.out).size(), 6U);
+    const std::regex route(R"re(<path id="b&#45;e(\d+)" class="edge" d="M[^"]+"/>)re");
+    std::set<int> routes;
+    for (std::sregex_iterator m(run.out.begin(), run.out.end(), route), end; m != end; ++m)
+        routes.insert(std::stoi((*m)[1]));
+    EXPECT_EQ(routes, (std::set<int>{0, 1, 2, 3}));
+    const std::string drawing = run.out.substr(run.out.find("<div id=\"before-pane\""));
+    const std::regex shape("<polygon");
+    EXPECT_EQ(std::distance(std::sregex_iterator(drawing.begin(), drawing.end(), shape),
+                            std::sregex_iterator()),
+              1)
+        << "the background alone";
 }
 
 // What graph-picture answers to bad input, bad arguments and bad places to
@@ -462,12 +472,13 @@ TEST_P(RouterCrash, StillGivesTheWholeDrawing) {
         EXPECT_GT(run.out.size(), 1000U);
         return;
     }
-    // Each of the 24 edges, before and after.
+    // Each of the 24 edges, before and after; the page draws the one after
+    // from the one before.
     std::set<std::string> edges;
-    const std::regex edge(R"re(<g id="([ab]&#45;e\d+)" class="edge">)re");
+    const std::regex edge(R"re(<(?:g|path) id="([ab]&#45;e\d+)" class="edge")re");
     for (std::sregex_iterator m(run.out.begin(), run.out.end(), edge), end; m != end; ++m)
         edges.insert((*m)[1]);
-    EXPECT_EQ(edges.size(), 48U);
+    EXPECT_EQ(edges.size(), std::string(GetParam()) == "html" ? 24U : 48U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Picture, RouterCrash, ::testing::Values("svg", "html", "png", "pdf"));

@@ -16,7 +16,7 @@ const fs = require("fs");
 const { withTab } = require("./devtools_pipe.js");
 const { stepsOf, expected, SHOWN, difference } = require("./walk_steps.js");
 
-const FIELDS = ["hash", "listing", "reversedListing", "marked", "edges", "faded", "newEdge"];
+const FIELDS = ["hash", "listing", "reversedListing", "marked", "edges", "faded", "headsAtStart", "newEdge"];
 
 const KEY_CODES = { ArrowLeft: 37, ArrowRight: 39, Home: 36, End: 35, PageUp: 33, PageDown: 34 };
 
@@ -45,14 +45,14 @@ async function main() {
     await send("Log.enable");
     await tab.open(page, 0);
 
-    // Every edge of an added pair is in the page, before the reversal and
-    // after it, so that one left out cannot pass for one hidden. The page
-    // makes the drawing after the reversal once it is idle.
+    // Every edge of an added pair is in the page, before the reversal, still
+    // to turn and turned, so that one left out cannot pass for one hidden.
+    // The page makes the drawing of the reversal once it is idle.
     await evaluate(`new Promise((done) => requestIdleCallback(done))`);
     const ids = await evaluate(
-      `[...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].map((e) => e.id).sort()`,
+      `[...document.querySelectorAll("[id^='b-e'], [id^='a-e'], [id^='t-e']")].map((e) => e.id).sort()`,
     );
-    const all = steps.added.flatMap((p) => ["a-e" + p, "b-e" + p]).sort();
+    const all = steps.added.flatMap((p) => ["a-e" + p, "b-e" + p, "t-e" + p]).sort();
     if (JSON.stringify(ids) !== JSON.stringify(all))
       throw new Error("the page's edges are not those of the transcript's added pairs");
 

@@ -136,15 +136,16 @@ std::string nearestVertex(const std::string& pane, double x, double y) {
     return nearest;
 }
 
-// The edge drawn by `group` as "from->to": the vertices nearest where its
-// route starts and where its arrowhead stands.
-std::string edgeBetween(const std::string& pane, const std::string& group) {
+// The edge drawn by the path `edge` as "from->to": the vertices nearest
+// where its route starts and where it ends, the other way round for an edge
+// that the reversal turned, whose arrowhead the page puts at its start.
+std::string edgeBetween(const std::string& pane, const std::string& edge, bool turned) {
     std::smatch route;
-    const std::regex shapes(
-        R"re(<path[^>]* d="M([-\d.]+),([-\d.]+)[\s\S]*?<polygon[^>]* points="([-\d.]+),([-\d.]+))re");
-    if (!std::regex_search(group, route, shapes)) return "";
-    return nearestVertex(pane, std::stod(route[1]), std::stod(route[2])) + "->" +
-           nearestVertex(pane, std::stod(route[3]), std::stod(route[4]));
+    const std::regex ends(R"re( d="M([-\d.]+),([-\d.]+)[^"]*?([-\d.]+),([-\d.]+)")re");
+    if (!std::regex_search(edge, route, ends)) return "";
+    const std::string start = nearestVertex(pane, std::stod(route[1]), std::stod(route[2]));
+    const std::string end = nearestVertex(pane, std::stod(route[3]), std::stod(route[4]));
+    return turned ? end + "->" + start : start + "->" + end;
 }
 
 // The page as the browser shows it at one step.
@@ -155,10 +156,10 @@ struct Shown {
     std::string listing;               // the graph's
     std::string reversedListing;       // the reversal's, built so far
     std::vector<std::string> changed;  // the lines marked as changed
-    bool reversal = false;             // the drawing after the reversal, not before
-    bool walking = false;              // the drawing before, its edges faded as still to turn
+    bool reversal = false;             // the drawing of the reversal, not the one before
     std::string title;
-    std::set<int> edges;          // the pairs whose edges are drawn
+    std::set<int> edges;          // the pairs whose edges are drawn, turned in the reversal
+    std::set<int> toTurn;         // the pairs whose edges the reversal's drawing has still to turn
     std::set<int> existingEdges;  // the pairs whose edges a duplicate marks
     std::set<int> newEdges;       // the pairs whose edges stand out
     std::string newEdge;          // the edge that stands out, as "from->to"
@@ -183,22 +184,25 @@ Shown shownBy(const std::string& dom) {
     const std::string before = element(dom, "before-pane", "id=\"after-pane\"");
     const std::string after = element(dom, "after-pane", "</main>");
     shown.reversal = hasClass(startTag(before), "off") && !hasClass(startTag(after), "off");
-    shown.walking = hasClass(startTag(before), "walking");
     const std::string& pane = shown.reversal ? after : before;
-    // An edge is drawn unless it, or the block of edges it stands in, is off.
-    const std::regex group("<g(?: id=\"([ab]-e(\\d+))\")? class=\"([^\"]*)\">");
+    // An edge is drawn unless it, or the block of edges it stands in, is
+    // off. The reversal's drawing has two: the edges turned ("a-e<k>") and
+    // those still to turn ("t-e<k>").
+    const std::regex tag("<(?:g|path)(?: id=\"(([abt])-e(\\d+))\")? class=\"([^\"]*)\"");
     bool blockOff = false;
-    for (auto it = std::sregex_iterator(pane.begin(), pane.end(), group);
+    for (auto it = std::sregex_iterator(pane.begin(), pane.end(), tag);
          it != std::sregex_iterator(); ++it) {
-        const std::string tag = "class=\"" + (*it)[3].str() + "\"";
-        if (hasClass(tag, "block")) blockOff = hasClass(tag, "off");
-        if (!hasClass(tag, "edge") || !(*it)[1].matched) continue;
-        const int k = std::stoi((*it)[2].str());
-        if (!blockOff && !hasClass(tag, "off")) shown.edges.insert(k);
-        if (hasClass(tag, "existing")) shown.existingEdges.insert(k);
-        if (hasClass(tag, "new")) {
+        const std::string classes = "class=\"" + (*it)[4].str() + "\"";
+        if (hasClass(classes, "block")) blockOff = hasClass(classes, "off");
+        if (!hasClass(classes, "edge") || !(*it)[1].matched) continue;
+        const int k = std::stoi((*it)[3].str());
+        const bool stillToTurn = (*it)[2] == "t";
+        if (!blockOff && !hasClass(classes, "off"))
+            (stillToTurn ? shown.toTurn : shown.edges).insert(k);
+        if (hasClass(classes, "existing")) shown.existingEdges.insert(k);
+        if (hasClass(classes, "new")) {
             shown.newEdges.insert(k);
-            shown.newEdge = edgeBetween(pane, element(pane, (*it)[1].str(), "</g>"));
+            shown.newEdge = edgeBetween(pane, element(pane, (*it)[1].str(), ">"), shown.reversal);
         }
     }
     return shown;
@@ -336,7 +340,7 @@ void expectPairStep(const Shown& shown, const Dialogue& d, int k) {
     const Step& step = d.steps[k];
     EXPECT_EQ(shown.listing, step.listing);
     EXPECT_FALSE(shown.reversal);
-    EXPECT_FALSE(shown.walking);
+    EXPECT_TRUE(shown.toTurn.empty());
     // The lines that differ from the step before are the ones marked; a
     // duplicate marks the line that holds the edge already there.
     std::vector<std::string> changed;
@@ -379,14 +383,14 @@ void expectReversalStep(const Shown& shown, const Dialogue& d, bool last) {
     std::set<int> edges;
     for (int p = 0; p < pairCount; ++p)
         if (d.steps[p + 1].message.empty()) edges.insert(p);
-    EXPECT_EQ(shown.edges, edges);
+    EXPECT_TRUE(shown.reversal);
     EXPECT_EQ(shown.message, "");
     if (!last) {
         std::string empty = header + "\n";
         for (std::size_t v = 0; v < graph.lines.size(); ++v) empty += std::to_string(v) + "-> \n";
         EXPECT_EQ(shown.reversedListing, empty);
-        EXPECT_TRUE(shown.walking);
-        EXPECT_FALSE(shown.reversal);
+        EXPECT_EQ(shown.toTurn, edges);
+        EXPECT_TRUE(shown.edges.empty());
         EXPECT_EQ(shown.caption, "Reversal: the reversed graph starts empty; its " +
                                      std::to_string(walk.size()) +
                                      " edges are turned one by one, sources ascending");
@@ -395,7 +399,8 @@ void expectReversalStep(const Shown& shown, const Dialogue& d, bool last) {
         return;
     }
     EXPECT_EQ(shown.reversedListing, d.steps.back().listing);
-    EXPECT_TRUE(shown.reversal);
+    EXPECT_EQ(shown.edges, edges);
+    EXPECT_TRUE(shown.toTurn.empty());
     const auto [u, v] = walk.back();
     const std::string e = std::to_string(walk.size());
     EXPECT_EQ(shown.caption, "Reversal, edge " + e + " of " + e + ": " + std::to_string(u) +
@@ -455,25 +460,25 @@ TEST(Page, CutShortTranscriptEndsAtItsLastPair) {
 }
 
 // The transcript reaches the page as numbers alone, and the page holds no
-// script but its own, allowed by the policy and nothing else: the drawing
-// after the reversal and the dialogue are data.
+// script but its own, allowed by the policy and nothing else: the dialogue
+// is data.
 TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
     const std::string page = readFile(pages().small.page);
     const std::regex data(
         "<script type=\"application/json\" id=\"dialogue\">"
         "\\{\"name\":\"[^\"<>&]*small.txt\",\"header\":\"Adjacencies: All Vertices and their "
-        "respective adj lists:\",\"vertexCount\":5,\"pairs\":\\[(\\[0,\\d+,\\d+\\],?|"
+        "respective adj "
+        "lists:\",\"vertexCount\":5,\"pairsPerBlock\":\\d+,\"pairs\":\\[(\\[0,\\d+,\\d+\\],?|"
         "\\[[12],\\d+,\\d+,\"(AddEdge|addAdj)[ -~]*\"\\],?){8}\\],\"reversed\":true\\}"
         "</script>");
     EXPECT_TRUE(std::regex_search(page, data));
-    // The page's own script, and two blocks of data that no browser runs.
+    // The page's own script, and a block of data that no browser runs.
     const std::regex script("<script[^>]*>");
     std::vector<std::string> scripts;
     for (auto it = std::sregex_iterator(page.begin(), page.end(), script);
          it != std::sregex_iterator(); ++it)
         scripts.push_back(it->str());
     EXPECT_EQ(scripts, (std::vector<std::string>{
-                           "<script type=\"image/svg+xml\" id=\"after-drawing\">",
                            "<script type=\"application/json\" id=\"dialogue\">", "<script>"}));
     EXPECT_TRUE(std::regex_search(
         page, std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "

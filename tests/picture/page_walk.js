@@ -2,7 +2,7 @@
 // the keys a presenter uses (PageDown, Space, PageUp, End, J for the jump)
 // and, after every move, compares what the page shows with what the
 // transcript says: the caption, both listings, the marked lines and
-// entries, the edges drawn, faded and standing out. The last step must be
+// entries, the edges drawn, faded, turned and standing out. The last step must be
 // the transcript's reversed listing. Any console message or exception fails.
 //
 // Usage: node page_walk.js CHROMIUM PAGE TRANSCRIPT [PAGE TRANSCRIPT]...
@@ -29,6 +29,7 @@ const FIELDS = [
   "marked",
   "edges",
   "faded",
+  "headsAtStart",
   "newEdge",
 ];
 

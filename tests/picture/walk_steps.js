@@ -73,11 +73,19 @@ function stepsOf(transcript) {
 }
 
 // What the page should show at step k: its listings, the lines marked and
-// the entry marked in each, the edges drawn, the faded ones (seen grey), the one
+// the entry marked in each, the edges drawn, the faded ones (seen grey), those
+// whose arrowhead stands at their route's start (the turned ones), the one
 // that stands out and the caption.
 function expected(steps, k) {
   const P = steps.pairCount;
-  const want = { hash: "#step=" + k, reversedListing: null, marked: [], newEdge: null, faded: [] };
+  const want = {
+    hash: "#step=" + k,
+    reversedListing: null,
+    marked: [],
+    newEdge: null,
+    faded: [],
+    headsAtStart: [],
+  };
   if (k <= P) {
     const lines = steps.listings[k];
     const before = k === 0 ? lines : steps.listings[k - 1];
@@ -100,9 +108,10 @@ function expected(steps, k) {
   want.listing = listingOf(steps.listings[P]);
   want.reversedListing = listingOf(reversedLines.map((list, v) => lineOf(v, list)));
   const turned = steps.walk.slice(0, j).map((e) => "a-e" + e.pair);
-  const toTurn = steps.walk.slice(j).map((e) => "b-e" + e.pair);
-  want.edges = [...turned, ...(k === steps.last ? [] : toTurn)].sort();
-  want.faded = (k === steps.last ? [] : toTurn).sort();
+  const toTurn = steps.walk.slice(j).map((e) => "t-e" + e.pair);
+  want.edges = [...turned, ...toTurn].sort();
+  want.faded = toTurn.sort();
+  want.headsAtStart = turned.sort();
   if (j === 0) {
     const E = steps.walk.length;
     want.caption =
@@ -124,17 +133,15 @@ function expected(steps, k) {
 // tells, without laying out what a hidden pane holds.
 const SHOWN = `(() => {
   const seen = (e) => e.checkVisibility({ opacityProperty: true, visibilityProperty: true });
-  // Faded: seen in a grey lighter than black, its own stroke under any
-  // translucent white layer that its pane lays over it.
+  // Faded: drawn in a grey lighter than black.
   const faded = (e) => {
-    const veil = getComputedStyle(e.closest(".pane"), "::after");
-    const white =
-      veil.content !== "none" && veil.backgroundColor === "rgb(255, 255, 255)" ? Number(veil.opacity) : 0;
-    const stroke = getComputedStyle(e.querySelector("path")).stroke.match(/\\d+/g).map(Number);
-    const [r, g, b] = stroke.map((c) => Math.round(c + (255 - c) * white));
+    const [r, g, b] = getComputedStyle(e).stroke.match(/\\d+/g).map(Number);
     return r === g && g === b && r > 0 && r < 255;
   };
-  const edges = [...document.querySelectorAll("[id^='b-e'], [id^='a-e']")].filter(seen);
+  // The arrowhead at the start of the route, and none at its end.
+  const headAtStart = (e) =>
+    getComputedStyle(e).markerStart.includes("#head") && getComputedStyle(e).markerEnd === "none";
+  const edges = [...document.querySelectorAll("[id^='b-e'], [id^='a-e'], [id^='t-e']")].filter(seen);
   const reversed = document.getElementById("reversed-listing");
   const graph = document.getElementById("graph-listing");
   return {
@@ -148,6 +155,7 @@ const SHOWN = `(() => {
     ]),
     edges: edges.map((e) => e.id).sort(),
     faded: edges.filter(faded).map((e) => e.id).sort(),
+    headsAtStart: edges.filter(headAtStart).map((e) => e.id).sort(),
     newEdge: [...document.querySelectorAll(".edge.new")].filter(seen).map((e) => e.id)[0] ?? null,
   };
 })()`;
@@ -158,7 +166,7 @@ function difference(want, shown, fields) {
   for (const field of fields) {
     if (!(field in want)) continue;
     if (JSON.stringify(want[field]) === JSON.stringify(shown[field])) continue;
-    if (field === "edges" || field === "faded") {
+    if (field === "edges" || field === "faded" || field === "headsAtStart") {
       const missing = want[field].filter((id) => !shown[field].includes(id));
       const extra = shown[field].filter((id) => !want[field].includes(id));
       return `${field}: missing [${missing}]; extra [${extra}]`;
