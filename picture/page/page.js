@@ -298,10 +298,17 @@
     }
     if (steps.reversalStart !== -1) requestIdleCallback(makeAfter);
     let marked = [];
+    let pixel = 1; // the length in the drawing of a pixel on the screen
+    // `scale`: pixels on the screen to a unit of the drawing.
     function mark(element, name) {
       if (!element) return;
       element.classList.add(name);
+      element.style.setProperty("--pixel", pixel + "px");
       marked.push([element, name]);
+    }
+    function setScale(scale) {
+      pixel = 1 / scale;
+      for (const [element] of marked) element.style.setProperty("--pixel", pixel + "px");
     }
 
     function show(k, flipped) {
@@ -313,7 +320,10 @@
       beforePane.classList.toggle("off", reversal && !flipped);
       afterPane.classList.toggle("off", !reversal || flipped);
 
-      for (const [element, name] of marked) element.classList.remove(name);
+      for (const [element, name] of marked) {
+        element.classList.remove(name);
+        element.style.removeProperty("--pixel");
+      }
       marked = [];
       const p = steps.pairOf(k);
       if (p !== undefined && p[0] === ADDED) mark(before[k - 1], "new");
@@ -321,7 +331,7 @@
       const t = steps.turnedAt(k);
       if (t !== undefined && !flipped) mark(document.getElementById("a-e" + t), "new");
     }
-    return { show };
+    return { show, setScale };
   }
 
   // ---- The view: listing -----------------------------------------------
@@ -548,6 +558,26 @@
 
   // ---- Zoom and pan ----------------------------------------------------
 
+  // Scales the drawings, kept at their own size, to fit the picture, and
+  // again whenever the picture's size changes; tells the drawing its scale.
+  function fitDrawing(drawing) {
+    const picture = document.getElementById("picture");
+    const fit = document.getElementById("fit");
+    const svg = fit.querySelector("svg");
+    const width = svg.width.baseVal.value;
+    const height = svg.height.baseVal.value;
+    const unit = width / svg.viewBox.baseVal.width; // pixels to a unit of the drawing, unscaled
+    fit.style.width = width + "px";
+    fit.style.height = height + "px";
+    new ResizeObserver(() => {
+      const [w, h] = [picture.clientWidth, picture.clientHeight];
+      const scale = Math.min(w / width, h / height);
+      const [x, y] = [(w - width * scale) / 2, (h - height * scale) / 2];
+      fit.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
+      drawing.setScale(scale * unit);
+    }).observe(picture);
+  }
+
   // One view for both drawings, kept across steps: a scale about the top
   // left corner, then a shift, in screen pixels.
   function makeZoom() {
@@ -620,6 +650,7 @@
 
   // ---- Controls and keys -----------------------------------------------
 
+  fitDrawing(drawing);
   const zoom = makeZoom();
   const toggleListing = document.getElementById("toggle-listing");
   function showListing(on) {

@@ -31,6 +31,7 @@ const FIELDS = [
   "faded",
   "headsAtStart",
   "newEdge",
+  "newEdgeWidth",
 ];
 
 async function walkPage(tab, page, transcriptPath) {

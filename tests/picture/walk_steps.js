@@ -75,8 +75,14 @@ function stepsOf(transcript) {
 // What the page should show at step k: its listings, the lines marked and
 // the entry marked in each, the edges drawn, the faded ones (seen grey), those
 // whose arrowhead stands at their route's start (the turned ones), the one
-// that stands out and the caption.
+// that stands out, 3.5 pixels wide on the screen, and the caption.
 function expected(steps, k) {
+  const want = listed(steps, k);
+  want.newEdgeWidth = want.newEdge === null ? null : 3.5;
+  return want;
+}
+
+function listed(steps, k) {
   const P = steps.pairCount;
   const want = {
     hash: "#step=" + k,
@@ -144,6 +150,7 @@ const SHOWN = `(() => {
   const edges = [...document.querySelectorAll("[id^='b-e'], [id^='a-e'], [id^='t-e']")].filter(seen);
   const reversed = document.getElementById("reversed-listing");
   const graph = document.getElementById("graph-listing");
+  const newEdge = [...document.querySelectorAll(".edge.new")].find(seen);
   return {
     hash: location.hash,
     caption: document.getElementById("caption").textContent,
@@ -156,7 +163,11 @@ const SHOWN = `(() => {
     edges: edges.map((e) => e.id).sort(),
     faded: edges.filter(faded).map((e) => e.id).sort(),
     headsAtStart: edges.filter(headAtStart).map((e) => e.id).sort(),
-    newEdge: [...document.querySelectorAll(".edge.new")].filter(seen).map((e) => e.id)[0] ?? null,
+    newEdge: newEdge?.id ?? null,
+    // On the screen, however the drawing is scaled.
+    newEdgeWidth: newEdge
+      ? Math.round(parseFloat(getComputedStyle(newEdge).strokeWidth) * newEdge.getScreenCTM().a * 10) / 10
+      : null,
   };
 })()`;
 
