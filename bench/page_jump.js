@@ -18,7 +18,13 @@ if (!chromium || !page) {
 }
 const runs = Number(runsText || 21);
 
-const browser = launch(chromium, "file://" + path.resolve(page) + "#step=0");
+const browser = launch(chromium, "about:blank");
+
+// Runs in the page before its own script: the page shows its first step
+// before DOMContentLoaded, and the frame after that is the first to hold the
+// drawing; what is painted before it is the page's text alone.
+const firstDrawnFrame = `document.addEventListener("DOMContentLoaded", () =>
+  requestAnimationFrame(() => setTimeout(() => (window.firstDrawnFrame = performance.now()), 0)));`;
 
 // In the page: each move is timed twice, once up to the end of the script,
 // style and layout that it causes (forced at once), and once up to the next
@@ -52,7 +58,10 @@ const measure = `(async () => {
   }
   const state = () =>
     document.getElementById("listing").innerHTML +
-    [...document.querySelectorAll(".pane, .block, .edge")].map((e) => e.getAttribute("class")).join();
+    // The drawing not shown catches up with the step only when shown again.
+    [...document.querySelectorAll(".pane, .pane:not(.off) .block, .pane:not(.off) .edge")]
+      .map((e) => e.getAttribute("class"))
+      .join();
   const trips = [
     ["toLast", "End", "Home"],
     ["toLastPair", "lastPair", "Home"],
@@ -80,7 +89,11 @@ const measure = `(async () => {
     key("Home");
   }
   const paint = performance.getEntriesByName("first-contentful-paint")[0];
-  const opened = { firstFrame: paint ? paint.startTime : NaN, loaded: performance.getEntriesByType("navigation")[0].loadEventEnd };
+  const opened = {
+    firstPaint: paint ? paint.startTime : NaN,
+    firstDrawnFrame: window.firstDrawnFrame,
+    loaded: performance.getEntriesByType("navigation")[0].loadEventEnd,
+  };
   return { last, samples, opened, edges: document.querySelectorAll(".edge").length };
 })()`;
 
@@ -91,6 +104,9 @@ function median(values) {
 
 async function main() {
   const sessionId = await browser.attach();
+  await browser.send("Page.enable", {}, sessionId);
+  await browser.send("Page.addScriptToEvaluateOnNewDocument", { source: firstDrawnFrame }, sessionId);
+  await browser.send("Page.navigate", { url: "file://" + path.resolve(page) + "#step=0" }, sessionId);
   const ready = `document.readyState === "complete" && document.getElementById("slider") !== null`;
   while (!(await browser.evaluate(sessionId, ready))) await new Promise((r) => setTimeout(r, 50));
   const result = await browser.evaluate(sessionId, measure);
@@ -99,7 +115,8 @@ async function main() {
       `${result.edges} edge elements; ${runs} runs, medians:`,
   );
   console.log(
-    `  opening: first drawn frame at ${result.opened.firstFrame.toFixed(0)} ms, ` +
+    `  opening: first paint (text) at ${result.opened.firstPaint.toFixed(0)} ms, ` +
+      `first frame with the drawing at ${result.opened.firstDrawnFrame.toFixed(0)} ms, ` +
       `loaded at ${result.opened.loaded.toFixed(0)} ms`,
   );
   for (const [name, label] of [

@@ -314,9 +314,14 @@
     function show(k, flipped) {
       const reversal = steps.inReversal(k);
       shown = k;
-      beforeEdges.show(steps.pairsBy(k));
-      if (reversal) makeAfter();
-      if (after !== null) showAfter(k);
+      // Only the drawing shown is brought to the step: the other, hidden,
+      // catches up when it is shown again.
+      if (!reversal || flipped) {
+        beforeEdges.show(steps.pairsBy(k));
+      } else {
+        makeAfter();
+        showAfter(k);
+      }
       beforePane.classList.toggle("off", reversal && !flipped);
       afterPane.classList.toggle("off", !reversal || flipped);
 
@@ -569,13 +574,15 @@
     const unit = width / svg.viewBox.baseVal.width; // pixels to a unit of the drawing, unscaled
     fit.style.width = width + "px";
     fit.style.height = height + "px";
-    new ResizeObserver(() => {
+    function fitToPicture() {
       const [w, h] = [picture.clientWidth, picture.clientHeight];
       const scale = Math.min(w / width, h / height);
       const [x, y] = [(w - width * scale) / 2, (h - height * scale) / 2];
       fit.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
       drawing.setScale(scale * unit);
-    }).observe(picture);
+    }
+    fitToPicture();
+    new ResizeObserver(fitToPicture).observe(picture);
   }
 
   // One view for both drawings, kept across steps: a scale about the top
