@@ -668,6 +668,20 @@ Layout routedBy(const Graphviz& graphviz, const Engine& engine, const Dialogue& 
     return layout;
 }
 
+// The edges of the pairs, one group of them, in blocks of pairsPerBlock pairs
+// in their order, one group each, so that the page can show or hide a block
+// at once.
+std::string inBlocks(const std::vector<std::string>& edges) {
+    std::string blocks = "<g class=\"edges\">\n";
+    for (std::size_t first = 0; first < edges.size(); first += pairsPerBlock) {
+        blocks += "<g class=\"block\">\n";
+        for (std::size_t k = first; k < std::min(first + pairsPerBlock, edges.size()); ++k)
+            blocks += edges[k];
+        blocks += "</g>\n";
+    }
+    return blocks + "</g>\n";
+}
+
 // Graphviz's SVG with what a page of tens of thousands of edges need not
 // parse, style or move when it opens. Its comments go, and the graph's
 // title, which would name the drawing before the reversal in its copy after
@@ -675,8 +689,7 @@ Layout routedBy(const Graphviz& graphviz, const Engine& engine, const Dialogue& 
 // one to a line, becomes that path alone, on one line, with the group's id
 // and class and without colours, which the page's style gives every edge at
 // once. The edges go right after the graph's background, under the
-// vertices, in blocks of pairsPerBlock pairs in their order, one group each,
-// so that the page can show or hide a block at once.
+// vertices, in blocks.
 std::string slimmed(const std::string& svg, std::size_t pairCount) {
     std::string head;                           // up to the graph's background
     std::string tail;                           // after it
@@ -704,14 +717,7 @@ std::string slimmed(const std::string& svg, std::size_t pairCount) {
             edge.clear();
         }
     }
-    std::string blocks = "<g class=\"edges\">\n";
-    for (std::size_t first = 0; first < pairCount; first += pairsPerBlock) {
-        blocks += "<g class=\"block\">\n";
-        for (std::size_t k = first; k < std::min(first + pairsPerBlock, pairCount); ++k)
-            blocks += edges[k];
-        blocks += "</g>\n";
-    }
-    return head + blocks + "</g>\n" + tail;
+    return head + inBlocks(edges) + tail;
 }
 
 }  // namespace

@@ -263,7 +263,7 @@
     // the walk's order, those still to turn in the reverse of it, so that
     // either shows its first few.
     let after = null;
-    let shown = 0; // the step shown
+    let step = 0; // the step shown
     function showAfter(k) {
       const turned = steps.turnedBy(k);
       after.turned.show(turned);
@@ -294,18 +294,18 @@
         toTurn: makeEdgeSwitch(intoBlocks(toTurn, toTurnGroup, size), toTurn, size),
       };
       afterPane.appendChild(copy);
-      showAfter(shown);
+      showAfter(step);
     }
     if (steps.reversalStart !== -1) requestIdleCallback(makeAfter);
     let marked = [];
     let pixel = 1; // the length in the drawing of a pixel on the screen
-    // `scale`: pixels on the screen to a unit of the drawing.
     function mark(element, name) {
       if (!element) return;
       element.classList.add(name);
       element.style.setProperty("--pixel", pixel + "px");
       marked.push([element, name]);
     }
+    // `scale`: the pixels on the screen of a unit of the drawing.
     function setScale(scale) {
       pixel = 1 / scale;
       for (const [element] of marked) element.style.setProperty("--pixel", pixel + "px");
@@ -313,7 +313,7 @@
 
     function show(k, flipped) {
       const reversal = steps.inReversal(k);
-      shown = k;
+      step = k;
       // Only the drawing shown is brought to the step: the other, hidden,
       // catches up when it is shown again.
       if (!reversal || flipped) {
@@ -341,6 +341,10 @@
 
   // ---- The view: listing -----------------------------------------------
 
+  // Lines in a chunk: the browser lays out only the chunks in view, and
+  // tracks which are in view as the listing scrolls, at a cost for each.
+  const CHUNK = 64;
+
   // A listing of n lines under the program's header, each line rewritten
   // only when its text or its mark changes.
   function makeListing(section, header, n) {
@@ -350,11 +354,17 @@
     section.appendChild(head);
     const lines = [];
     const shown = [];
+    let chunk = null;
     for (let v = 0; v < n; ++v) {
+      if (v % CHUNK === 0) {
+        chunk = document.createElement("span");
+        chunk.className = "chunk";
+        section.appendChild(chunk);
+      }
       const line = document.createElement("span");
       line.className = "line";
       line.textContent = lineText(v, []) + "\n";
-      section.appendChild(line);
+      chunk.appendChild(line);
       lines.push(line);
       shown.push({ text: lineText(v, []), key: "0:-1" });
     }

@@ -175,7 +175,7 @@ Shown shownBy(const std::string& dom) {
     const std::size_t title = dom.find("<title>") + 7;
     shown.title = unescape(dom.substr(title, dom.find("</title>") - title));
     shown.note = unescape(element(dom, "note", "</p>"));
-    const std::regex line("<span class=\"([^\"]*)\">([^\n]*)\n</span>");
+    const std::regex line("<span class=\"(line[^\"]*)\">([^\n]*)\n</span>");
     for (auto it = std::sregex_iterator(listing.begin(), listing.end(), line);
          it != std::sregex_iterator(); ++it)
         if (hasClass("class=\"" + (*it)[1].str() + "\"", "changed"))
