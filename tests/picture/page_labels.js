@@ -26,12 +26,11 @@ function target(vertices) {
   return vertices <= 20 ? 14 : vertices <= 30 ? 12 : 0;
 }
 
-// The shown pane's size, the drawing's size within it, and its labels' least
-// height and width.
+// The picture's size (the drawing's pane), the drawing's size within it, and
+// its labels' least height and width.
 const MEASURE = `(() => {
-  const pane = document.querySelector(".pane:not(.off)");
-  const svg = pane.querySelector("svg");
-  const box = pane.getBoundingClientRect();
+  const svg = document.querySelector(".pane:not(.off) svg");
+  const box = document.getElementById("picture").getBoundingClientRect();
   const drawn = svg.getBBox();
   const ctm = svg.getScreenCTM();
   const texts = [...svg.querySelectorAll("g.node text")];
