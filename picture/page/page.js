@@ -452,13 +452,15 @@
   const state = { step: -1, flipped: false };
 
   // Scrolls the listing alone, and only as far as needed for `line` to be
-  // seen below the header that stays on top; scrollIntoView costs tens of
-  // milliseconds on a long listing.
+  // seen below the header that stays on top of its listing; scrollIntoView
+  // costs tens of milliseconds on a long listing.
   function bringIntoView(line) {
-    const header = line.parentNode.firstChild.offsetHeight;
-    const top = line.offsetTop - header;
-    const bottom = line.offsetTop + line.offsetHeight;
-    if (top < listingPane.scrollTop) listingPane.scrollTop = top;
+    const header = line.closest("pre").querySelector(".header").offsetHeight;
+    const box = line.getBoundingClientRect();
+    const top =
+      box.top - listingPane.getBoundingClientRect().top - listingPane.clientTop + listingPane.scrollTop;
+    const bottom = top + box.height;
+    if (top - header < listingPane.scrollTop) listingPane.scrollTop = top - header;
     else if (bottom > listingPane.scrollTop + listingPane.clientHeight)
       listingPane.scrollTop = bottom - listingPane.clientHeight;
   }
@@ -522,9 +524,11 @@
     if (k !== steps.last) state.flipped = false;
     const changed = lists.moveTo(k);
     drawing.show(k, state.flipped);
-    showListings(k, changed);
     state.step = k;
+    // The caption and its notes first: the listing scrolls within the
+    // height they leave it.
     showControls(k);
+    showListings(k, changed);
   }
 
   function flip() {

@@ -16,7 +16,7 @@ const fs = require("fs");
 const { withTab } = require("./devtools_pipe.js");
 const { stepsOf, expected, SHOWN, difference } = require("./walk_steps.js");
 
-const FIELDS = ["hash", "listing", "reversedListing", "marked", "edges", "faded", "headsAtStart", "newEdge", "newEdgeWidth"];
+const FIELDS = ["hash", "listing", "reversedListing", "marked", "edges", "faded", "headsAtStart", "newEdge", "newEdgeWidth", "markInView"];
 
 const KEY_CODES = { ArrowLeft: 37, ArrowRight: 39, Home: 36, End: 35, PageUp: 33, PageDown: 34 };
 

@@ -32,6 +32,7 @@ const FIELDS = [
   "headsAtStart",
   "newEdge",
   "newEdgeWidth",
+  "markInView",
 ];
 
 async function walkPage(tab, page, transcriptPath) {

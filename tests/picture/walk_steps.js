@@ -75,10 +75,12 @@ function stepsOf(transcript) {
 // What the page should show at step k: its listings, the lines marked and
 // the entry marked in each, the edges drawn, the faded ones (seen grey), those
 // whose arrowhead stands at their route's start (the turned ones), the one
-// that stands out, 3.5 pixels wide on the screen, and the caption.
+// that stands out, 3.5 pixels wide on the screen, the caption, and whether
+// the marked line the listing scrolls to is in view.
 function expected(steps, k) {
   const want = listed(steps, k);
   want.newEdgeWidth = want.newEdge === null ? null : 3.5;
+  want.markInView = want.marked.length > 0 ? true : null;
   return want;
 }
 
@@ -151,6 +153,17 @@ const SHOWN = `(() => {
   const reversed = document.getElementById("reversed-listing");
   const graph = document.getElementById("graph-listing");
   const newEdge = [...document.querySelectorAll(".edge.new")].find(seen);
+  // The line the listing scrolls to: the reversed listing's mark, or else
+  // the graph's; seen whole, below the header that stays on top of it.
+  const target =
+    document.querySelector("#reversed-listing:not([hidden]) .changed") ??
+    document.querySelector("#graph-listing .changed");
+  const inView = (line) => {
+    const pane = document.getElementById("listing").getBoundingClientRect();
+    const box = line.getBoundingClientRect();
+    const header = line.closest("pre").querySelector(".header").getBoundingClientRect();
+    return box.top >= header.bottom - 1 && box.bottom <= pane.bottom + 1;
+  };
   return {
     hash: location.hash,
     caption: document.getElementById("caption").textContent,
@@ -163,6 +176,7 @@ const SHOWN = `(() => {
     edges: edges.map((e) => e.id).sort(),
     faded: edges.filter(faded).map((e) => e.id).sort(),
     headsAtStart: edges.filter(headAtStart).map((e) => e.id).sort(),
+    markInView: target ? inView(target) : null,
     newEdge: newEdge?.id ?? null,
     // On the screen, however the drawing is scaled.
     newEdgeWidth: newEdge
