@@ -296,18 +296,23 @@
       afterPane.appendChild(copy);
       showAfter(step);
     }
-    if (steps.reversalStart !== -1) requestIdleCallback(makeAfter);
+    // A browser that cannot say when it is idle makes it a moment after.
+    const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work, 500));
+    if (steps.reversalStart !== -1) whenIdle(makeAfter);
     let marked = [];
     let pixel = 1; // the length in the drawing of a pixel on the screen
+    const scale = { fit: 1, zoom: 1 }; // the fit to the picture, and the view's zoom
     function mark(element, name) {
       if (!element) return;
       element.classList.add(name);
       element.style.setProperty("--pixel", pixel + "px");
       marked.push([element, name]);
     }
-    // `scale`: the pixels on the screen of a unit of the drawing.
-    function setScale(scale) {
-      pixel = 1 / scale;
+    // `part` of the scale ("fit", pixels on the screen to a unit of the
+    // drawing, or "zoom") is now `value`.
+    function setScale(part, value) {
+      scale[part] = value;
+      pixel = 1 / (scale.fit * scale.zoom);
       for (const [element] of marked) element.style.setProperty("--pixel", pixel + "px");
     }
 
@@ -593,20 +598,22 @@
       const scale = Math.min(w / width, h / height);
       const [x, y] = [(w - width * scale) / 2, (h - height * scale) / 2];
       fit.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
-      drawing.setScale(scale * unit);
+      drawing.setScale("fit", scale * unit);
     }
     fitToPicture();
     new ResizeObserver(fitToPicture).observe(picture);
   }
 
   // One view for both drawings, kept across steps: a scale about the top
-  // left corner, then a shift, in screen pixels.
-  function makeZoom() {
+  // left corner, then a shift, in screen pixels. The drawing is told the
+  // scale.
+  function makeZoom(drawing) {
     const picture = document.getElementById("picture");
     const stage = document.getElementById("stage");
     const view = { scale: 1, x: 0, y: 0 };
     function apply() {
       stage.style.transform = `translate(${view.x}px, ${view.y}px) scale(${view.scale})`;
+      drawing.setScale("zoom", view.scale);
     }
     // Scales by `factor` about the point (px, py) of the picture.
     function zoom(factor, px, py) {
@@ -672,7 +679,7 @@
   // ---- Controls and keys -----------------------------------------------
 
   fitDrawing(drawing);
-  const zoom = makeZoom();
+  const zoom = makeZoom(drawing);
   const toggleListing = document.getElementById("toggle-listing");
   function showListing(on) {
     document.body.classList.toggle("no-listing", !on);

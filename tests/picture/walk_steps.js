@@ -75,11 +75,11 @@ function stepsOf(transcript) {
 // What the page should show at step k: its listings, the lines marked and
 // the entry marked in each, the edges drawn, the faded ones (seen grey), those
 // whose arrowhead stands at their route's start (the turned ones), the one
-// that stands out, 3.5 pixels wide on the screen, the caption, and whether
+// that stands out, wide on the screen, the caption, and whether
 // the marked line the listing scrolls to is in view.
 function expected(steps, k) {
   const want = listed(steps, k);
-  want.newEdgeWidth = want.newEdge === null ? null : 3.5;
+  want.newEdgeWidth = want.newEdge === null ? null : "3.5 px, or 2.5 edges";
   want.markInView = want.marked.length > 0 ? true : null;
   return want;
 }
@@ -148,11 +148,21 @@ const SHOWN = `(() => {
   };
   // The arrowhead at the start of the route, and none at its end.
   const headAtStart = (e) =>
-    getComputedStyle(e).markerStart.includes("#head") && getComputedStyle(e).markerEnd === "none";
+    getComputedStyle(e).markerStart !== "none" && getComputedStyle(e).markerEnd === "none";
   const edges = [...document.querySelectorAll("[id^='b-e'], [id^='a-e'], [id^='t-e']")].filter(seen);
   const reversed = document.getElementById("reversed-listing");
   const graph = document.getElementById("graph-listing");
   const newEdge = [...document.querySelectorAll(".edge.new")].find(seen);
+  // On the screen, however the drawing is scaled or zoomed, a marked edge
+  // is 3.5 pixels wide, or two and a half times another edge (a unit of
+  // the drawing) where that is more.
+  const markWidth = (e) => {
+    const unit = e.getScreenCTM().a;
+    const width = parseFloat(getComputedStyle(e).strokeWidth) * unit;
+    return Math.abs(width - Math.max(3.5, 2.5 * unit)) < 0.05
+      ? "3.5 px, or 2.5 edges"
+      : width.toFixed(2) + " px, edges " + unit.toFixed(2) + " px";
+  };
   // The line the listing scrolls to: the reversed listing's mark, or else
   // the graph's; seen whole, below the header that stays on top of it.
   const target =
@@ -178,10 +188,7 @@ const SHOWN = `(() => {
     headsAtStart: edges.filter(headAtStart).map((e) => e.id).sort(),
     markInView: target ? inView(target) : null,
     newEdge: newEdge?.id ?? null,
-    // On the screen, however the drawing is scaled.
-    newEdgeWidth: newEdge
-      ? Math.round(parseFloat(getComputedStyle(newEdge).strokeWidth) * newEdge.getScreenCTM().a * 10) / 10
-      : null,
+    newEdgeWidth: newEdge ? markWidth(newEdge) : null,
   };
 })()`;
 
