@@ -689,8 +689,10 @@ std::string inBlocks(const std::vector<std::string>& edges) {
 // one to a line, becomes that path alone, on one line, with the group's id
 // and class and without colours, which the page's style gives every edge at
 // once. The edges go right after the graph's background, under the
-// vertices, in blocks.
-std::string slimmed(const std::string& svg, std::size_t pairCount) {
+// vertices, in blocks. Empty if the SVG is not as this expects: an edge of an
+// added pair without its path, or a group left open.
+std::string slimmed(const std::string& svg, const Dialogue& dialogue) {
+    const std::size_t pairCount = dialogue.pairs.size();
     std::string head;                           // up to the graph's background
     std::string tail;                           // after it
     std::vector<std::string> edges(pairCount);  // by pair, empty for a pair not added
@@ -717,7 +719,9 @@ std::string slimmed(const std::string& svg, std::size_t pairCount) {
             edge.clear();
         }
     }
-    return head + inBlocks(edges) + tail;
+    for (std::size_t k = 0; k < pairCount; ++k)
+        if (dialogue.pairs[k].outcome == Pair::Outcome::added && edges[k].empty()) return "";
+    return edge.empty() ? head + inBlocks(edges) + tail : "";
 }
 
 }  // namespace
@@ -821,7 +825,7 @@ std::string pageDrawing(const Graphviz& graphviz, const Dialogue& dialogue, cons
     const std::string svg = laidOut.ok() ? rendered(graphviz, g, "svg") : "";
     // The page holds the element itself, without the XML prolog before it.
     const std::size_t start = svg.find("<svg");
-    return start == std::string::npos ? "" : slimmed(svg.substr(start), dialogue.pairs.size());
+    return start == std::string::npos ? "" : slimmed(svg.substr(start), dialogue);
 }
 
 namespace {

@@ -364,6 +364,7 @@
       if (v % CHUNK === 0) {
         chunk = document.createElement("span");
         chunk.className = "chunk";
+        chunk.style.setProperty("--lines", Math.min(CHUNK, n - v));
         section.appendChild(chunk);
       }
       const line = document.createElement("span");

@@ -196,19 +196,13 @@ std::map<std::string, Side> sidesOf(const std::string& svg) {
         sides[(*m)[1]].edges[std::stoi((*m)[2])] = drawn;
     }
     // The page's one drawing: routes alone, whose arrowhead the page puts at
-    // the route's end, its tip where the route ends. It draws the reversal
-    // from a copy, each arrowhead at the other end of the same route.
+    // the route's end, its tip where the route ends (and, for the reversal,
+    // at the other end of the same route, as the page's browser tests check).
     const std::regex route(R"re(<path id="b&#45;e(\d+)" class="edge" d="([^"]*)"/>)re");
     for (std::sregex_iterator m(svg.begin(), svg.end(), route), end; m != end; ++m) {
         Drawn drawn;
         drawn.path = drawn.points = sampled(numbers((*m)[2]));
         if (!drawn.points.empty()) sides["b"].edges[std::stoi((*m)[1])] = drawn;
-    }
-    if (const auto [copy, made] = sides.try_emplace("a", sides["b"]); made) {
-        for (auto& [k, drawn] : copy->second.edges) {
-            std::reverse(drawn.path.begin(), drawn.path.end());
-            std::reverse(drawn.points.begin(), drawn.points.end());
-        }
     }
     return sides;
 }
@@ -274,7 +268,17 @@ protected:
     }
 };
 
-TEST_P(Geometry, EveryEdgeIsDrawnOnBothSidesAndEveryVertexAtOnePlace) {
+// The two sides of a picture, both drawn by Graphviz.
+class BothSides : public Geometry {};
+
+TEST_P(Geometry, EveryEdgeAndEveryVertexIsDrawn) {
+    std::map<std::string, Side> sides = drawnSides();
+    const Graph& g = graph().graph;
+    EXPECT_EQ(sides["b"].vertices.size(), static_cast<std::size_t>(g.vertexCount));
+    EXPECT_EQ(sides["b"].edges.size(), g.edges.size());
+}
+
+TEST_P(BothSides, EveryEdgeIsDrawnOnBothSidesAndEveryVertexAtOnePlace) {
     std::map<std::string, Side> sides = drawnSides();
     const Graph& g = graph().graph;
     for (const char* side : {"b", "a"}) {
@@ -354,7 +358,7 @@ TEST_P(Geometry, ASelfLoopReachesWellOutsideItsVertex) {
 // The after edge runs along the before edge's route, back to front, its
 // arrowhead at the other end. Away from the arrowheads, which are straight,
 // each path lies within a point of the other.
-TEST_P(Geometry, AnEdgeAndItsReversalTakeTheSameRoute) {
+TEST_P(BothSides, AnEdgeAndItsReversalTakeTheSameRoute) {
     std::map<std::string, Side> sides = drawnSides();
     const Point shift{sides["a"].vertices[0].centre.x - sides["b"].vertices[0].centre.x,
                       sides["a"].vertices[0].centre.y - sides["b"].vertices[0].centre.y};
@@ -382,13 +386,17 @@ TEST_P(Geometry, AnEdgeAndItsReversalTakeTheSameRoute) {
     }
 }
 
+std::string nameOf(const ::testing::TestParamInfo<Geometry::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, Geometry,
                          ::testing::Combine(::testing::ValuesIn(cases()),
                                             ::testing::Values("svg", "html")),
-                         [](const ::testing::TestParamInfo<Geometry::ParamType>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param);
-                         });
+                         nameOf);
+INSTANTIATE_TEST_SUITE_P(Table, BothSides,
+                         ::testing::Combine(::testing::ValuesIn(cases()), ::testing::Values("svg")),
+                         nameOf);
 
 #ifdef CHROMIUM_PATH
 class Screenshot : public ::testing::TestWithParam<Case> {};
