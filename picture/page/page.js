@@ -402,9 +402,17 @@
         showLine(v, lists[v], markAt !== null && markAt.v === v ? markAt.entry : -1);
       markedLine = markAt === null ? -1 : markAt.v;
       if (markedLine >= 0) lines[markedLine].classList.add("changed");
-      return markedLine >= 0 ? lines[markedLine] : null;
     }
-    return { show };
+    // Where line v stands in the listing, from its number: every line is
+    // one line high, as none wraps. Measuring the line itself would make the
+    // browser lay out the chunk it stands in, out of view: tens of
+    // milliseconds a step on a long listing.
+    function placeOf(v) {
+      const height = parseFloat(getComputedStyle(section).lineHeight);
+      const header = head.offsetHeight;
+      return { top: section.offsetTop + header + v * height, height, header };
+    }
+    return { show, placeOf };
   }
 
   // ---- The page --------------------------------------------------------
@@ -457,18 +465,14 @@
   // the graph before its reversal.
   const state = { step: -1, flipped: false };
 
-  // Scrolls the listing alone, and only as far as needed for `line` to be
-  // seen below the header that stays on top of its listing; scrollIntoView
-  // costs tens of milliseconds on a long listing.
-  function bringIntoView(line) {
-    const header = line.closest("pre").querySelector(".header").offsetHeight;
-    const box = line.getBoundingClientRect();
-    const top =
-      box.top - listingPane.getBoundingClientRect().top - listingPane.clientTop + listingPane.scrollTop;
-    const bottom = top + box.height;
+  // Scrolls the listing alone, and only as far as needed for the line at
+  // `top`, `height` high, to be seen below the header, `header` high, that
+  // stays on top of its listing; scrollIntoView costs tens of milliseconds
+  // on a long listing.
+  function bringIntoView({ top, height, header }) {
     if (top - header < listingPane.scrollTop) listingPane.scrollTop = top - header;
-    else if (bottom > listingPane.scrollTop + listingPane.clientHeight)
-      listingPane.scrollTop = bottom - listingPane.clientHeight;
+    else if (top + height > listingPane.scrollTop + listingPane.clientHeight)
+      listingPane.scrollTop = top + height - listingPane.clientHeight;
   }
 
   // Which entry of which list step k marks, in the graph and in the reversal.
@@ -491,11 +495,11 @@
 
   function showListings(k, changed) {
     const marks = marksOf(k);
-    const graphLine = graphListing.show(lists.graph, changed.graph, marks.graph);
+    graphListing.show(lists.graph, changed.graph, marks.graph);
     reversedSection.hidden = !steps.inReversal(k);
-    const reversedLine = reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
-    const line = reversedLine ?? graphLine;
-    if (line !== null) bringIntoView(line);
+    reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
+    if (marks.reversed !== null) bringIntoView(reversedListing.placeOf(marks.reversed.v));
+    else if (marks.graph !== null) bringIntoView(graphListing.placeOf(marks.graph.v));
   }
 
   // Text is written only where it changes: a write lays out what holds it.
