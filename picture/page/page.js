@@ -405,8 +405,7 @@
     }
     // Where line v stands in the listing, from its number: every line is
     // one line high, as none wraps. Measuring the line itself would make the
-    // browser lay out the chunk it stands in, out of view: tens of
-    // milliseconds a step on a long listing.
+    // browser lay out the chunk it stands in while still out of view.
     function placeOf(v) {
       const height = parseFloat(getComputedStyle(section).lineHeight);
       const header = head.offsetHeight;
