@@ -10,12 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-11}
 
-cmake -S . -B build-bench -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target graph-reversal graph-picture >/dev/null
+source bench/programs.sh
 work=build-bench/drawing
 mkdir -p "$work"
-program=build-bench/graph-reversal
-picture=build-bench/picture/graph-picture
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 milliseconds() {

@@ -12,13 +12,12 @@ vertices=${1:-400}
 pairs=${2:-4000}
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser)}
 
-cmake -S . -B build-bench -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target graph-reversal graph-picture >/dev/null
+source bench/programs.sh
 work=build-bench/page
 mkdir -p "$work"
 
 bash bench/dialogue.sh "$vertices" "$pairs" >"$work/dialogue.in"
-build-bench/graph-reversal <"$work/dialogue.in" >"$work/transcript.txt"
-build-bench/picture/graph-picture -f html -o "$work/page.html" "$work/transcript.txt"
+"$program" <"$work/dialogue.in" >"$work/transcript.txt"
+"$picture" -f html -o "$work/page.html" "$work/transcript.txt"
 echo "dialogue: $vertices vertices, $pairs pairs; transcript $(wc -c <"$work/transcript.txt") bytes"
 node bench/page_jump.js "$chromium" "$work/page.html" "${RUNS:-11}"

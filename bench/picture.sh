@@ -11,12 +11,9 @@ vertices=${1:-400}
 pairs=${2:-4000}
 runs=${RUNS:-11}
 
-cmake -S . -B build-bench -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target graph-reversal graph-picture >/dev/null
+source bench/programs.sh
 work=build-bench/picture
 mkdir -p "$work"
-program=build-bench/graph-reversal
-picture=build-bench/picture/graph-picture
 
 bash bench/dialogue.sh "$vertices" "$pairs" >"$work/dialogue.in"
 "$program" <"$work/dialogue.in" >"$work/transcript.txt"

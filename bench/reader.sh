@@ -10,12 +10,9 @@ vertices=${1:-1000}
 pairs=${2:-8000}
 runs=${RUNS:-11}
 
-cmake -S . -B build-bench -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target graph-reversal graph-picture >/dev/null
+source bench/programs.sh
 work=build-bench/reader
 mkdir -p "$work"
-program=build-bench/graph-reversal
-picture=build-bench/picture/graph-picture
 
 bash bench/dialogue.sh "$vertices" "$pairs" | "$program" >"$work/transcript.txt"
 echo "transcript: $vertices vertices, $pairs pairs, $(wc -l <"$work/transcript.txt") lines," \
