@@ -9,10 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "dialogue_main.h"
 #include "transcript_rules.h"
-
-// The program's own main, renamed when it is built into this target.
-int dialogueMain();
 
 namespace {
 
@@ -38,13 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::istringstream in(input);
     std::ostringstream out;
-    std::streambuf* const standardIn = std::cin.rdbuf(in.rdbuf());
-    std::streambuf* const standardOut = std::cout.rdbuf(out.rdbuf());
-    std::cin.clear();
-    std::cout.clear();
-    const int status = dialogueMain();
-    std::cin.rdbuf(standardIn);
-    std::cout.rdbuf(standardOut);
+    const int status = runDialogueOn(in.rdbuf(), out.rdbuf());
 
     const std::string fault = transcript::fault(out.str(), status);
     if (!fault.empty()) {

@@ -17,12 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue_main.h"
 #include "picture/steps.h"
 #include "transcript.h"
 #include "transcript_rules.h"
-
-// The program's own main, renamed when it is built into this target.
-int dialogueMain();
 
 namespace {
 
@@ -143,22 +141,12 @@ Run runDialogue(const std::string& typed) {
     Run run;
     std::istringstream piped(typed);
     std::ostringstream out;
-    std::streambuf* const standardIn = std::cin.rdbuf(piped.rdbuf());
-    std::streambuf* const standardOut = std::cout.rdbuf(out.rdbuf());
-    std::cin.clear();
-    std::cout.clear();
-    run.status = dialogueMain();
+    run.status = runDialogueOn(piped.rdbuf(), out.rdbuf());
     run.output = out.str();
 
     Screen screen(run.screen);
     Keyboard keyboard(typed, run.screen);
-    std::cin.rdbuf(&keyboard);
-    std::cout.rdbuf(&screen);
-    std::cin.clear();
-    std::cout.clear();
-    dialogueMain();
-    std::cin.rdbuf(standardIn);
-    std::cout.rdbuf(standardOut);
+    runDialogueOn(&keyboard, &screen);
     return run;
 }
 
