@@ -1,0 +1,79 @@
+// What each step says: its caption and, under it, the program's message and
+// a plain explanation of it. No page is needed: this file runs under Node
+// too, where it is its module's exports.
+"use strict";
+const Captions = ((Steps) => {
+  const { ADDED, OUT_OF_BOUNDS, DUPLICATE } = Steps;
+
+  function describe(steps, k) {
+    const vertexCount = steps.vertexCount;
+    const edgeCount = steps.walk.length;
+    const pair = steps.pairTakenAt(k);
+    const turned = steps.pairIndexTurnedAt(k);
+    let caption = "";
+    let message = "";
+    let note = "";
+    if (k === 0) {
+      const vertices = vertexCount === 1 ? " vertex" : " vertices";
+      caption = "Start: " + vertexCount + vertices + ", no edges";
+    } else if (pair !== undefined) {
+      const head = "Pair " + k + " of " + steps.pairCount + ": ";
+      caption =
+        head +
+        pair[1] +
+        (pair[0] === ADDED ? " -> " + pair[2] + " added" : " " + pair[2] + " rejected");
+      message = pair[0] === ADDED ? "" : pair[3];
+      note =
+        pair[0] === OUT_OF_BOUNDS
+          ? outOfBoundsNote(vertexCount, pair)
+          : pair[0] === DUPLICATE
+            ? duplicateNote(steps, pair)
+            : "";
+    } else if (turned === undefined) {
+      caption =
+        edgeCount === 0
+          ? "Reversal: the graph has no edges, so the reversed graph stays empty"
+          : "Reversal: the reversed graph starts empty; its " +
+            edgeCount +
+            (edgeCount === 1 ? " edge is" : " edges are") +
+            " turned one by one, sources ascending";
+    } else {
+      const [, u, v] = steps.pairs[turned];
+      const nth = k - steps.reversalStart;
+      caption =
+        `Reversal, edge ${nth} of ${edgeCount}: ${u} -> ${v} becomes ${v} -> ${u}, ` +
+        `appended to the list of ${v}`;
+    }
+    if (k === steps.lastStep && steps.reversalStart === -1)
+      note = join(note, "The transcript ends before the reversal.");
+    else if (k === steps.lastStep)
+      note = join(note, "The reversal is complete: every list is in ascending order.");
+    return { caption, message, note };
+  }
+
+  function join(a, b) {
+    return a === "" ? b : a + " " + b;
+  }
+
+  function outOfBoundsNote(vertexCount, pair) {
+    const bad = [...new Set([pair[1], pair[2]].filter((id) => id >= vertexCount))];
+    const which =
+      bad.length === 1 ? bad[0] + " is not a vertex" : bad.join(" and ") + " are not vertices";
+    const vertices =
+      vertexCount === 0
+        ? "the graph has none"
+        : vertexCount === 1
+          ? "the only vertex is 0"
+          : "the vertices are 0 to " + (vertexCount - 1);
+    return which + ": " + vertices + ".";
+  }
+
+  function duplicateNote(steps, pair) {
+    const k = steps.pairThatAdded(pair);
+    const [, u, v] = pair;
+    return `The edge ${u} -> ${v} is already there: pair ${k + 1} added it. It is marked.`;
+  }
+
+  return { describe };
+})(typeof Steps === "object" ? Steps : require("./steps.js"));
+if (typeof module === "object") module.exports = Captions;
