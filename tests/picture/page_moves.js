@@ -212,12 +212,18 @@ async function main() {
     await new Promise((r) => setTimeout(r, tick * 1.5));
     await check("Play's stop at the last step", last);
     // Play at the last step starts again from the first; a step by hand
-    // stops it where it is.
+    // stops it where it is. Play's ticks come from the page's clock, held
+    // still here, so that no tick can come between the moves and the checks
+    // however slowly a loaded machine answers; then it runs on for two ticks
+    // of Play, and the page must still show the step made by hand.
+    await send("Emulation.setVirtualTimePolicy", { policy: "pause" });
     await click("play");
     await check("Play at the last step", 0);
     await key("ArrowRight");
     if ((await playLabel()) !== "Play") throw new Error("a step by hand did not stop Play");
-    await new Promise((r) => setTimeout(r, tick * 2));
+    const ticked = new Promise((resolve) => tab.on("Emulation.virtualTimeBudgetExpired", resolve));
+    await send("Emulation.setVirtualTimePolicy", { policy: "advance", budget: 2 * 250 });
+    await ticked;
     await check("a step by hand while playing", 1);
     const count = moves.length + 4;
     console.log(`page_moves: ${count} moves over ${last + 1} steps as the transcript says`);
