@@ -1,13 +1,12 @@
 #include "transcript.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <system_error>
 #include <utility>
+
+#include "numbers.h"
 
 namespace picture {
 
@@ -29,25 +28,6 @@ constexpr std::size_t maxEntryBytes = 14;
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// Room for any int in decimal: "-2147483648".
-using NumberText = std::array<char, 11>;
-
-std::string_view decimal(int value, NumberText& text) {
-    const char* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-    return {text.data(), static_cast<std::size_t>(end - text.data())};
-}
-
-std::string decimal(int value) {
-    NumberText text{};
-    return std::string(decimal(value, text));
-}
-
-std::string join(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (const std::string_view piece : pieces) text.append(piece);
-    return text;
-}
-
 bool startsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
@@ -67,21 +47,6 @@ bool beginsLike(std::string_view line, std::string_view text) {
 std::string_view stripped(std::string_view line) {
     while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
     return line;
-}
-
-// Whether a sign and digits are written as the program writes a number: no
-// leading zero, and no "-0".
-bool canonical(std::string_view number) {
-    const std::string_view digits = number.substr(number.front() == '-' ? 1 : 0);
-    return digits.front() != '0' || number == "0";
-}
-
-// The value of `text` when it is an int in decimal, leading zeros allowed,
-// as the program reads one.
-bool readsAsInt(std::string_view text, int& value) {
-    const char* const last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value);
-    return !text.empty() && error == std::errc() && end == last;
 }
 
 // The text, read in large blocks and consumed from the front.
@@ -1035,26 +1000,6 @@ private:
 
 Reading readTranscript(std::istream& in, Dialogue& dialogue, const Limits& limits) {
     return Reader(in, dialogue, limits).read();
-}
-
-int addedCount(const Dialogue& dialogue) {
-    return static_cast<int>(
-        std::count_if(dialogue.pairs.begin(), dialogue.pairs.end(),
-                      [](const Pair& pair) { return pair.outcome == Pair::Outcome::added; }));
-}
-
-std::string messageText(const Pair& pair, int vertexCount) {
-    switch (pair.outcome) {
-        case Pair::Outcome::outOfBounds:
-            return join({boundsStart, decimal(pair.from), separator, decimal(pair.to), boundsMiddle,
-                         decimal(vertexCount - 1), abortEnd});
-        case Pair::Outcome::duplicate:
-            return join({duplicateStart, decimal(pair.to), duplicateMiddle, decimal(pair.from),
-                         duplicateEnd, decimal(pair.to)});
-        case Pair::Outcome::added:
-            break;
-    }
-    return {};
 }
 
 }  // namespace picture
