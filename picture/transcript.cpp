@@ -1,7 +1,6 @@
 #include "transcript.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -39,20 +38,11 @@ std::string pairCount(std::size_t count) {
 
 enum class Flow { goOn, stop };
 
-// What a pair's prompt led to, and the pair that was plainly typed at it.
+// What a pair's prompt led to.
 struct Step {
     Pair pair{Pair::Outcome::added, 0, 0};
     bool rejected = false;  // a message, then the listing as it stood
     bool reversal = false;  // the announcement of the reversal, instead of a listing
-    int typedLine = 0;      // where the two ids below were typed plainly; 0 if they were not
-    int typedFrom = 0;
-    int typedTo = 0;
-};
-
-// The count, where it was typed plainly.
-struct TypedCount {
-    int line = 0;  // 0 if it was not
-    int count = 0;
 };
 
 // The grammar of a transcript, followed line by line as the dialogue goes:
@@ -188,14 +178,13 @@ private:
         if (!s.take(question)) return fail(questionExpected);
         if (s.atCut()) return endsHere(questionExpected);
         typing.askCount();
-        TypedCount typed;
         for (; !answersCount(s); s = lines.scan()) {
-            recordTyped(s.remaining(), {&typed.count}, typed.line);
+            recordTyped(s.remaining());
             if (lines.isCut() || !lines.fetch()) return endsHere("the note of the vertex count");
         }
         typing.answered();
-        if (s.take(refusalStart)) return readRefusal(s, typed);
-        return readNote(s, typed);
+        if (s.take(refusalStart)) return readRefusal(s);
+        return readNote(s);
     }
 
     // Whether the program's answer to the count stands at the scanner: else
@@ -204,24 +193,21 @@ private:
         return startsWith(s.remaining(), noteStart) || startsWith(s.remaining(), refusalStart);
     }
 
-    // Records a line of typed input. When the program waited for all of
-    // `ids`, with nothing typed before unread, and the line holds them
-    // alone, they are what its answer is for, and `line` is set to where
-    // they stand.
-    void recordTyped(std::string_view typed, std::initializer_list<int*> ids, int& line) {
-        if (typing.waitsForAll() && plainlyTyped(typed, ids)) line = lines.lineNumber();
-        typing.type(typed);
-    }
+    // Records a line of typed input, on the current line.
+    void recordTyped(std::string_view typed) { typing.type(typed, lines.lineNumber()); }
 
-    // A count typed plainly must be the one that the program answers.
-    Flow checkTypedCount(const TypedCount& typed, int count) {
-        if (typed.line == 0 || typed.count == count) return Flow::goOn;
-        return failAt(typed.line,
+    // The count that the program read from what was typed must be the one
+    // that it answers.
+    Flow checkTypedCount(int count) {
+        const std::vector<TypedId>& typed = typing.read();
+        if (typed.empty() || typed.front().value == count) return Flow::goOn;
+        const TypedId& read = typed.front();
+        return failAt(read.line,
                       join({"what the program writes for the count typed on this line, ",
-                            decimal(typed.count)}));
+                            read.readsFailed ? "which it reads as " : "", decimal(read.value)}));
     }
 
-    Flow readNote(Scanner& s, const TypedCount& typed) {
+    Flow readNote(Scanner& s) {
         const std::string noteExpected =
             join({R"(the note of the vertex count, ")", noteStart, "N-1", noteEnd, "\""});
         int last = 0;
@@ -230,7 +216,7 @@ private:
         if (last < -1 || last >= maxVertexCount)
             return fail(join({"a note of ids from zero to at least -1 and at most ",
                               decimal(maxVertexCount - 1), ", not to ", decimal(last)}));
-        if (checkTypedCount(typed, last + 1) == Flow::stop) return Flow::stop;
+        if (checkTypedCount(last + 1) == Flow::stop) return Flow::stop;
         dialogue.vertexCount = last + 1;
         lines.limitTo(minLineLimit + lineBytesPerVertex * static_cast<std::size_t>(vertexCount()));
         if (vertexCount() > limits.maxVertices)
@@ -240,7 +226,7 @@ private:
     }
 
     // A refused count ends the program: there is no graph.
-    Flow readRefusal(Scanner& s, const TypedCount& typed) {
+    Flow readRefusal(Scanner& s) {
         const std::string maximum = decimal(maxVertexCount);
         int count = 0;
         const bool shaped =
@@ -252,7 +238,7 @@ private:
         if (count >= 0 && count <= maxVertexCount)
             return fail(join(
                 {"a refusal only of a count outside 0 to ", maximum, ", not of ", decimal(count)}));
-        if (checkTypedCount(typed, count) == Flow::stop) return Flow::stop;
+        if (checkTypedCount(count) == Flow::stop) return Flow::stop;
         return readEnd("the refusal of the count", Reading::State::noGraph,
                        join({"the program refused the count ", decimal(count),
                              ": the transcript holds no graph"}));
@@ -305,11 +291,19 @@ private:
         if (readPrompt(step) == Flow::stop) return Flow::stop;
         typing.answered();
         if (!step.reversal && readListing(step) == Flow::stop) return Flow::stop;
-        if (step.typedLine > 0 && typedPairDiffers(step))
-            return failAt(step.typedLine,
-                          join({"what the program writes for the pair typed on this line, ",
-                                decimal(step.typedFrom), " ", decimal(step.typedTo)}));
-        return Flow::goOn;
+        return checkTypedPair(step);
+    }
+
+    // The pair that the program read from what was typed must be the one
+    // that its answer is for.
+    Flow checkTypedPair(const Step& step) {
+        const std::vector<TypedId>& typed = typing.read();
+        if (typed.size() != 2 || !typedPairDiffers(step, typed[0].value, typed[1].value))
+            return Flow::goOn;
+        const bool oneLine = typed[0].line == typed[1].line;
+        return failAt(typed[1].line, join({"what the program writes for the pair typed ",
+                                           oneLine ? "on" : "up to", " this line, ",
+                                           decimal(typed[0].value), " ", decimal(typed[1].value)}));
     }
 
     // A pair whose listing is complete is a step of the dialogue.
@@ -323,9 +317,9 @@ private:
 
     // Whether the pair typed at the prompt is another than the one its
     // answer is for: a negative id ends the pairs before any test of them.
-    static bool typedPairDiffers(const Step& step) {
-        if (step.typedFrom < 0 || step.typedTo < 0) return !step.reversal;
-        return step.reversal || step.pair.from != step.typedFrom || step.pair.to != step.typedTo;
+    static bool typedPairDiffers(const Step& step, int from, int to) {
+        if (from < 0 || to < 0) return !step.reversal;
+        return step.reversal || step.pair.from != from || step.pair.to != to;
     }
 
     // The prompt and what follows it up to the program's answer: any retry
@@ -345,13 +339,9 @@ private:
         typing.askPair();
         typing.retried(retries);
         if (startsMessage(s)) return readMessage(s, step);
-        recordTypedPair(s.remaining(), step);
+        recordTyped(s.remaining());
         if (lineEnds() == Flow::stop) return Flow::stop;
         return readAnswer(step);
-    }
-
-    void recordTypedPair(std::string_view typed, Step& step) {
-        recordTyped(typed, {&step.typedFrom, &step.typedTo}, step.typedLine);
     }
 
     static bool startsMessage(const Scanner& s) {
@@ -377,7 +367,7 @@ private:
             if (retries == 0 && beginsLike(line, header))
                 return checkLine(s, s.take(header), "the adjacency listing's header");
             if (retries == 0 && beginsLike(line, ready)) return readAnnouncement(s, blanks, step);
-            recordTypedPair(s.remaining(), step);
+            recordTyped(s.remaining());
             blanks = retries == 0 && line.empty() ? blanks + 1 : 0;
             if (lineEnds() == Flow::stop) return Flow::stop;
         }

@@ -45,23 +45,23 @@ struct Reading {
 };
 
 // Reads a transcript from `in` into `dialogue`, which it replaces. The text
-// is read in large blocks; only the lists of the graph and one listing's
-// text are kept, never the transcript, and a prompt's line of any number of
-// retry texts is scanned, never stored.
+// is read in large blocks; only the lists of the graph, one listing's text
+// and the ids typed ahead of the program's reads are kept, never the
+// transcript, and a prompt's line of any number of retry texts is scanned,
+// never stored.
 //
 // Besides the program's own output it reads copies of a terminal: input
 // typed where the program waited (after the count's question, a prompt or a
-// retry text), with its line break; trailing blanks removed, CR LF line ends,
-// a UTF-8 byte-order mark; lines of the shell before the banner (which must
-// start on one of the first `shellLines` + 1 lines) and one line after the
-// last line the program writes. A line that begins as the listing's header
+// retry text), with its line break; trailing blanks removed or added, CR LF
+// line ends, a UTF-8 byte-order mark; lines of the shell before the banner
+// (which must start on one of the first `shellLines` + 1 lines) and one line
+// after the last line the program writes. A line that begins as the listing's header
 // or the announcement of the reversal does is the program's, never typed.
 // Typed input is followed as the program reads it: what a line holds beyond
 // the reads due is read at the next prompts, which show no echo of it, and
 // a text that is not an int makes the program retry, dropping the rest of
-// its line. Where the program waited for the count or a whole pair, all
-// typed before read, a line that holds one integer alone, or two, must be
-// the count or the pair that the transcript shows next.
+// its line. The count and every pair that the program reads from typed
+// lines must be those that its answers show.
 //
 // Not a transcript, with the line and what was expected there: any text that
 // is not graph-reversal's output or such a copy, a listing other than the one
