@@ -201,10 +201,11 @@ private:
     Flow checkTypedCount(int count) {
         const std::vector<TypedId>& typed = typing.read();
         if (typed.empty() || typed.front().value == count) return Flow::goOn;
-        const TypedId& read = typed.front();
-        return failAt(read.line,
-                      join({"what the program writes for the count typed on this line, ",
-                            read.readsFailed ? "which it reads as " : "", decimal(read.value)}));
+        const TypedId& typedCount = typed.front();
+        return failAt(
+            typedCount.line,
+            join({"what the program writes for the count typed on this line, ",
+                  typedCount.readsFailed ? "which it reads as " : "", decimal(typedCount.value)}));
     }
 
     Flow readNote(Scanner& s) {
