@@ -38,10 +38,10 @@ void TypedInput::type(std::string_view typed, int line) {
     int value = 0;
     bool fails = false;
     while (takeToken(typed, value, fails)) {
+        if (unread.size() == maxUnread) return lose();
         unread.push_back({value, line, fails});
         if (fails) break;  // the rest of its line goes with it
     }
-    if (unread.size() > maxUnread) return lose();
     takeUnread();
 }
 
