@@ -76,7 +76,24 @@ void ListingText::addEntry(std::size_t v, int id) {
     for (std::size_t u = v; u < feeds.size(); ++u) feeds[u] += entry.size();
 }
 
-std::vector<Edge> reversalOrder(const std::vector<std::vector<int>>& lists) {
+bool ListedGraph::holds(int from, int to) const {
+    if (from < 0 || static_cast<std::size_t>(from) >= lists.size()) return false;
+    const std::vector<int>& list = lists[static_cast<std::size_t>(from)];
+    return std::find(list.begin(), list.end(), to) != list.end();
+}
+
+void ListedGraph::addVertex() {
+    text.addLine(static_cast<int>(lists.size()));
+    lists.emplace_back();
+}
+
+void ListedGraph::addAdjacency(int from, int to) {
+    lists[static_cast<std::size_t>(from)].push_back(to);
+    text.addEntry(static_cast<std::size_t>(from), to);
+    ++adjacencies;
+}
+
+std::vector<Edge> ListedGraph::reversalOrder() const {
     std::vector<Edge> edges;
     for (std::size_t v = 0; v < lists.size(); ++v)
         std::transform(lists[v].begin(), lists[v].end(), std::back_inserter(edges), [v](int to) {

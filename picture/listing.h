@@ -1,6 +1,7 @@
 // The adjacency listing as graph-reversal writes it: the one writer of its
-// lines ("v-> a, b, "), the text of a whole listing kept up to date as the
-// lists grow, how a text stands to it, and the order of the reversed one.
+// lines ("v-> a, b, "), the graph as its listings have shown it, with the
+// text of the last listing, how a text stands to that, and the order of the
+// reversed listing.
 #ifndef PICTURE_LISTING_H
 #define PICTURE_LISTING_H
 
@@ -61,9 +62,35 @@ struct Edge {
     int to;
 };
 
-// The adjacencies of `lists` in the order in which the reversed listing
-// shows them: by head, and for one head by tail.
-std::vector<Edge> reversalOrder(const std::vector<std::vector<int>>& lists);
+// The graph as its listings have shown it: the list of every vertex whose
+// line has been read (a text can only claim a count of vertices, but shows
+// their lines one by one), and the text of the last listing.
+class ListedGraph {
+    std::vector<std::vector<int>> lists;
+    ListingText text;
+    std::size_t adjacencies = 0;
+
+public:
+    // The vertices whose lines have been read.
+    std::size_t vertexCount() const { return lists.size(); }
+
+    std::size_t edgeCount() const { return adjacencies; }
+
+    const ListingText& listing() const { return text; }
+
+    // Whether the list of `from` holds `to`.
+    bool holds(int from, int to) const;
+
+    // Adds the next vertex, its list empty.
+    void addVertex();
+
+    // Appends `to` to the list of `from`.
+    void addAdjacency(int from, int to);
+
+    // The adjacencies in the order in which the reversed listing shows
+    // them: by head, and for one head by tail.
+    std::vector<Edge> reversalOrder() const;
+};
 
 }  // namespace picture
 

@@ -48,9 +48,9 @@ struct Step {
 // The grammar of a transcript, followed line by line as the dialogue goes:
 // the banner, the count and its note, the invitation, the pairs, each with
 // its prompt, its answer and its listing, and the reversal. It keeps only
-// the lists of the graph as the listings show them, and the text of the
-// last listing. Each read... function says whether to go on; once one says
-// stop, `result` says how.
+// the graph as the listings show it, with the text of the last listing.
+// Each read... function says whether to go on; once one says stop, `result`
+// says how.
 class Reader {
     Lines lines;
     Dialogue& dialogue;
@@ -59,11 +59,7 @@ class Reader {
     bool graphKnown = false;  // from the invitation on, a cut leaves a transcript cut short
     bool inReversal = false;  // from the reversed listing's header on
     TypedInput typing;
-    // One list per vertex whose line has been read: a text can only claim a
-    // count of vertices, but shows their lines one by one.
-    std::vector<std::vector<int>> lists;
-    ListingText listing;
-    std::size_t edgeCount = 0;
+    ListedGraph graph;
     std::string prompt;     // with the graph's upper bound
     std::string boundsEnd;  // the end of the bounds message, with the same bound
 
@@ -310,7 +306,7 @@ private:
     // A pair whose listing is complete is a step of the dialogue.
     Flow completePair(const Pair& pair) {
         dialogue.pairs.push_back(pair);
-        if (edgeCount > static_cast<std::size_t>(limits.maxEdges))
+        if (graph.edgeCount() > static_cast<std::size_t>(limits.maxEdges))
             return stop(Reading::State::tooLarge,
                         join({"this graph has more than ", decimal(limits.maxEdges), " edges"}));
         return Flow::goOn;
@@ -423,17 +419,11 @@ private:
                        join({R"(the duplicate message, ")", duplicateStart, "B", duplicateMiddle,
                              "A", duplicateEnd, "B\""})) == Flow::stop)
             return Flow::stop;
-        if (!listHolds(from, to))
+        if (!graph.holds(from, to))
             return fail(join({"no duplicate message, as ", decimal(to),
                               " is not in the list of vertex ", decimal(from)}));
         pair = {Pair::Outcome::duplicate, from, to};
         return lineEnds();
-    }
-
-    bool listHolds(int from, int to) const {
-        if (from < 0 || static_cast<std::size_t>(from) >= lists.size()) return false;
-        const std::vector<int>& list = lists[static_cast<std::size_t>(from)];
-        return std::find(list.begin(), list.end(), to) != list.end();
     }
 
     // The listing after a pair: the lists as they stood, but that a pair
@@ -446,10 +436,7 @@ private:
         int entry = -1;
         for (int v = 0; v < vertexCount(); ++v) {
             if (!lines.fetch()) return endsHere("the rest of the listing");
-            if (static_cast<std::size_t>(v) == lists.size()) {
-                lists.emplace_back();
-                listing.addLine(v);
-            }
+            if (static_cast<std::size_t>(v) == graph.vertexCount()) graph.addVertex();
             int added = -1;
             if (readVertexLine(v, step.rejected, grown, added) == Flow::stop) return Flow::stop;
             if (added >= 0) {
@@ -461,7 +448,7 @@ private:
         if (grown < 0)
             return fail(
                 "a listing in which one line gains an entry, as no message rejected the pair");
-        addAdjacency(grown, entry);
+        graph.addAdjacency(grown, entry);
         step.pair = {Pair::Outcome::added, grown, entry};
         return Flow::goOn;
     }
@@ -469,32 +456,27 @@ private:
     // Reads the listing when the text holds it exactly as the program
     // writes it, every line there; else leaves the text as it was.
     bool readWholeListing(Step& step) {
-        if (lists.size() != static_cast<std::size_t>(vertexCount())) return false;
+        if (graph.vertexCount() != static_cast<std::size_t>(vertexCount())) return false;
+        const ListingText& listing = graph.listing();
         const ListingMatch match =
             listing.matchAtStart(lines.ahead(listing.whole().size() + maxEntryBytes));
         const auto grown = static_cast<int>(match.grown);
         const bool grownAsDue = step.rejected ? match.entry < 0
                                               : match.entry >= 0 && match.entry < vertexCount() &&
-                                                    !listHolds(grown, match.entry);
+                                                    !graph.holds(grown, match.entry);
         if (!match.holdsIt || !grownAsDue) return false;
         lines.skipMatched(match.length, vertexCount());
         if (step.rejected) return true;
-        addAdjacency(grown, match.entry);
+        graph.addAdjacency(grown, match.entry);
         step.pair = {Pair::Outcome::added, grown, match.entry};
         return true;
-    }
-
-    void addAdjacency(int v, int entry) {
-        lists[static_cast<std::size_t>(v)].push_back(entry);
-        listing.addEntry(static_cast<std::size_t>(v), entry);
-        ++edgeCount;
     }
 
     // The line of vertex v: its list as it stood, followed by one new entry,
     // `added`, only when no message rejected the pair and no other line has
     // gained it (`grown` below 0).
     Flow readVertexLine(int v, bool rejected, int grown, int& added) {
-        const std::string_view asListed = listing.line(static_cast<std::size_t>(v));
+        const std::string_view asListed = graph.listing().line(static_cast<std::size_t>(v));
         if (!lines.isCut() && lines.line() == stripped(asListed)) return Flow::goOn;
         Scanner s = lines.scan();
         std::string start;
@@ -523,7 +505,7 @@ private:
         if (entry < 0 || entry >= vertexCount())
             return fail(join({"a new entry from 0 to ", decimal(vertexCount() - 1),
                               " in the list of vertex ", decimal(v)}));
-        if (listHolds(v, entry))
+        if (graph.holds(v, entry))
             return fail(join(
                 {"a new entry in the list of vertex ", decimal(v), ", not one it already holds"}));
         added = entry;
@@ -537,7 +519,7 @@ private:
         if (!lines.line().empty()) return readNoMemoryToReverse();
         if (readLine(header, "the reversed listing's header") == Flow::stop) return Flow::stop;
         inReversal = true;
-        const std::vector<Edge> edges = reversalOrder(lists);
+        const std::vector<Edge> edges = graph.reversalOrder();
         auto next = edges.begin();
         std::string reversedLine;
         for (int v = 0; v < vertexCount(); ++v) {
