@@ -41,8 +41,8 @@ echo "wc -l: $wcMs ms; graph-picture -f dot -o /dev/null: $readerMs ms" \
     "($(awk -v a="$readerMs" -v b="$wcMs" 'BEGIN { printf "%.2f", a / b }') times; medians of $runs)"
 
 # Peak memory: the transcript above; prompts' lines of 25,000 and of some
-# 2.6 million retry texts; and a count far over the limit of DOT, followed
-# by a listing of that many vertices.
+# 2.6 million retry texts; a count far over the limit of DOT, followed by a
+# listing of that many vertices; and a copy with many ids typed ahead.
 peak() {
     local label=$1
     shift
@@ -68,3 +68,12 @@ peak "10 MB of letters typed ($(wc -c <"$work/letters.txt") bytes)" \
     "$picture" -f dot -o /dev/null "$work/letters.txt"
 peak "a count of 100,000,000 and its listing (1.2 GB, piped)" \
     "$picture" -f dot -o /dev/null <(huge 2>/dev/null)
+# A copy of a terminal whose first prompt's pair is followed by 100 lines of
+# 131,072 pairs each, typed ahead: the reader follows typed ids only up to a
+# bound, so they cannot take memory without end.
+{
+    echo 3 | "$program" | sed -n '1,6 { s/? NOTE/? 3\nNOTE/; s/return): $/return): 0 1/; p }'
+    awk 'BEGIN { for (k = 0; k < 100; k++) { for (i = 0; i < 131072; i++) printf "0 1 "; print "" } }'
+} >"$work/typed-ahead.txt"
+peak "26 million ids typed ahead in a copy ($(wc -c <"$work/typed-ahead.txt") bytes)" \
+    "$picture" -f dot -o /dev/null "$work/typed-ahead.txt"

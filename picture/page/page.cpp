@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "page_template.h"
+#include "texts.h"
 
 namespace picture {
 

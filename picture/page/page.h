@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "transcript.h"
+#include "dialogue.h"
 
 namespace picture {
 

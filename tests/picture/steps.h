@@ -86,6 +86,18 @@ inline std::string withoutTrailingBlanks(const std::string& text) {
     return copy;
 }
 
+// As a terminal's copy of a block of its window leaves it: blanks after
+// the text of every line, two of them, since a reader that strips only one
+// would still read a copy with one.
+inline std::string withBlanksAtLineEnds(const std::string& text) {
+    std::string copy;
+    for (const char c : text) {
+        if (c == '\n') copy += "  ";
+        copy += c;
+    }
+    return copy;
+}
+
 // Every line end, or every other one, as CR LF.
 inline std::string withLineEnds(const std::string& text, std::size_t every) {
     std::string copy;
@@ -124,6 +136,7 @@ inline const std::vector<Copy>& copies() {
     static const std::vector<Copy> all{
         {"AsCopied", asCopied},
         {"WithoutTrailingBlanks", withoutTrailingBlanks},
+        {"WithBlanksAtLineEnds", withBlanksAtLineEnds},
         {"WithCrLf", withCrLf},
         {"WithMixedLineEnds", withMixedLineEnds},
         {"WithByteOrderMark", withByteOrderMark},

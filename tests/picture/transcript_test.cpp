@@ -461,7 +461,35 @@ INSTANTIATE_TEST_SUITE_P(
              notATranscript(4, "the count typed on this line, 4")},
         Case{"EditedCountOfARefusal",
              banner + "-3\nThe number of nodes must be from 0 to 100000000, not -4. Abort.\n",
-             notATranscript(3, "the count typed on this line, -3")}),
+             notATranscript(3, "the count typed on this line, -3")},
+
+        // Copies that lie where a typed line is more than one count or one
+        // pair: every id typed is followed to the read that takes it.
+        Case{"EditedPairTypedWithATextAfterIt",
+             typedOpening("3", 3) + typedPrompt("0 2 x") + listing({"0-> 1, ", "1-> ", "2-> "}),
+             notATranscript(7, "the pair typed on this line, 0 2")},
+        Case{"EditedPairTypedAheadOnTheSameLine",
+             typedOpening("3", 3) + typedPrompt("0 1 2 0") + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 prompt(3) + listing({"0-> 1, ", "1-> 0, ", "2-> "}),
+             notATranscript(7, "the pair typed on this line, 2 0")},
+        Case{"EditedPairTypedOverTwoLines",
+             typedOpening("3", 3) + typedPrompt("0") + "2\n" + listing({"0-> 1, ", "1-> ", "2-> "}),
+             notATranscript(8, "the pair typed up to this line, 0 2")},
+        // The x fails the second pair's first read, which then takes the line
+        // pasted after it.
+        Case{"EditedPairPastedAfterATextThatFails",
+             typedOpening("3", 3) + typedPrompt("0 1 x") + "2 0\n" +
+                 listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) + retry +
+                 listing({"0-> 1, ", "1-> 0, ", "2-> "}),
+             notATranscript(8, "the pair typed on this line, 2 0")},
+        Case{"EditedCountTypedWithATextAfterIt", typedOpening("3 x", 4),
+             notATranscript(3, "the count typed on this line, 3")},
+        Case{"EditedCountThatIsNotANumber", typedOpening("abc", 3),
+             notATranscript(3, "the count typed on this line, which it reads as 0")},
+        Case{"EditedCountBeyond32Bits",
+             banner + "99999999999\nThe number of nodes must be from 0 to 100000000, not " +
+                 "-2147483648. Abort.\n",
+             notATranscript(3, "the count typed on this line, which it reads as 2147483647")}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // The program's standard output for `input`.
