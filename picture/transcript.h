@@ -31,6 +31,8 @@ inline constexpr std::string_view abortEnd = ". Abort.";
 inline constexpr std::string_view noMemoryStart = "Not enough memory for a graph of ";
 inline constexpr std::string_view noMemoryToReverseStart =
     "Not enough memory to reverse a graph of ";
+inline constexpr std::string_view noMemoryToAddStart =
+    "Not enough memory to add an edge to a graph of ";
 inline constexpr std::string_view nodesEnd = " nodes. Abort.";
 inline constexpr std::string_view invitation =
     "Enter pairs of ids, or any negative pair of values when done entering pairs";
@@ -127,7 +129,7 @@ struct Reading {
 // listing that adds one edge too many.
 //
 // Cut short when the text ends before the reversed listing is complete, or
-// the program had no memory for the reversal: the dialogue then holds the
+// the program had no memory for an edge or the reversal: the dialogue then holds the
 // pairs whose text is complete, and is not reversed. The program ends every
 // line with a line feed, so a last line without one is cut: it is checked as
 // far as it goes, and the pair (or the reversal) it belongs to is dropped.
