@@ -110,8 +110,9 @@ int dialogue() {
 int main() {
 #ifdef SIGXFSZ
     // Past a limit on the file's size a write then fails (EFBIG) as on a full
-    // disk, instead of the signal killing the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // disk, instead of the signal killing the program. Should this fail, the
+    // signal ends the program as it always did.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 #endif
     // The program stops at the first write that fails, wherever it is:
     // writing on into nothing could go on for as long as the input does.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <ios>
 #include <new>
 #include <sstream>
@@ -13,61 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// This binary's allocator fails on demand, so that a test can run out of
-// memory at exactly the allocation it chooses, and counts what is live, so
-// that it can tell what was released.
-long allocationsLeft = -1;  // how many more may succeed; all of them when below 0
-long liveAllocations = 0;
-
-void* allocate(std::size_t size) {
-    if (allocationsLeft == 0) throw std::bad_alloc();
-    if (allocationsLeft > 0) --allocationsLeft;
-    void* const p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    ++liveAllocations;
-    return p;
-}
-
-void release(void* p) {
-    if (p == nullptr) return;
-    --liveAllocations;
-    std::free(p);
-}
-
-}  // namespace
-
-// Every form the graph's new and delete take; the nothrow ones as the
-// library's own, which call the throwing form and catch.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t& /*unused*/) noexcept {
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t /*unused*/) noexcept { release(p); }
-void operator delete[](void* p, std::size_t /*unused*/) noexcept { release(p); }
+#include "allocation_limit.h"
 
 namespace {
-
-// Lets the next `count` allocations succeed, and fails every one after them,
-// for as long as it lives.
-class AllocationLimit {
-public:
-    explicit AllocationLimit(long count) { allocationsLeft = count; }
-    ~AllocationLimit() { allocationsLeft = -1; }
-    AllocationLimit(const AllocationLimit&) = delete;
-    AllocationLimit& operator=(const AllocationLimit&) = delete;
-};
 
 using Lists = std::vector<std::vector<int>>;
 using Edges = std::vector<std::pair<int, int>>;
@@ -317,7 +264,7 @@ TEST_F(GraphTest, ReversalOutOfMemoryAtAnyAllocationLeavesNothingBehind) {
     const Lists source = listsOf(g);
     for (long allowed = 0;; ++allowed) {
         SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
-        const long liveBefore = liveAllocations;
+        const long liveBefore = liveAllocations();
         Graph* grev = nullptr;
         {
             const AllocationLimit limit(allowed);
@@ -329,7 +276,7 @@ TEST_F(GraphTest, ReversalOutOfMemoryAtAnyAllocationLeavesNothingBehind) {
         const bool whole = grev != nullptr && grev->isAllocated() &&
                            listsOf(*grev) == Lists{{}, {0, 3}, {0, 2}, {1}};
         delete grev;
-        EXPECT_EQ(liveAllocations, liveBefore);
+        EXPECT_EQ(liveAllocations(), liveBefore);
         EXPECT_EQ(listsOf(g), source);
         if (whole) break;
         ASSERT_LT(allowed, 100) << "the reversal never completes";
@@ -351,9 +298,15 @@ TEST_F(GraphTest, ReversalStoppedByAFailedWriteLeavesNothingBehind) {
     FailingSink failing;
     std::streambuf* const saved = std::cout.rdbuf(&failing);
     std::cout.exceptions(std::ios::badbit);
-    const long liveBefore = liveAllocations;
-    EXPECT_THROW(g.reverse(), std::ios_base::failure);
-    EXPECT_EQ(liveAllocations, liveBefore);
+    const long liveBefore = liveAllocations();
+    bool failed = false;
+    try {
+        delete g.reverse();
+    } catch (const std::ios_base::failure&) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(liveAllocations(), liveBefore);
     std::cout.exceptions(std::ios::goodbit);
     std::cout.clear();
     std::cout.rdbuf(saved);

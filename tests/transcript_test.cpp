@@ -5,11 +5,13 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "files.h"
 #include "sanitizers.h"
@@ -348,10 +350,10 @@ std::string memoryFault(const Outcome& run, const std::string& whole, int n) {
     if (run.status == 0) return run.out == whole ? "" : "status 0 with another transcript";
     if (run.status != 1) return "status " + std::to_string(run.status);
     const std::string nodes = std::to_string(n) + " nodes. Abort.\n";
-    const std::pair<std::string, std::string> ends[] = {
-        {" (inclusive)\n", "Not enough memory for a graph of " + nodes},
-        {prompt(n), "Not enough memory to add an edge to a graph of " + nodes},
-        {transcript::ready, "Not enough memory to reverse a graph of " + nodes}};
+    const std::array<std::pair<std::string, std::string>, 3> ends = {
+        {{" (inclusive)\n", "Not enough memory for a graph of " + nodes},
+         {prompt(n), "Not enough memory to add an edge to a graph of " + nodes},
+         {transcript::ready, "Not enough memory to reverse a graph of " + nodes}}};
     for (const auto& [after, line] : ends) {
         if (!endsWith(run.out, line)) continue;
         const std::string before = run.out.substr(0, run.out.size() - line.size());
