@@ -20,14 +20,6 @@ const int maxFuzzedVertexCount = 64;
 
 }  // namespace
 
-// The dialogue unsynchronises the standard streams, which replaces their
-// buffers the first time it is done: done here first, it leaves the
-// redirections below in place.
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    std::ios::sync_with_stdio(false);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(data, data + size);
     std::istringstream countReader(input);

@@ -170,14 +170,6 @@ void readTrueTranscript(const std::string& typed) {
 
 }  // namespace
 
-// The dialogue unsynchronises the standard streams, which replaces their
-// buffers the first time it is done: done here first, it leaves the
-// redirections in place.
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    std::ios::sync_with_stdio(false);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || (data[0] & 1U) == 0) {
         readAnyText(std::string(data, data + size));

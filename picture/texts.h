@@ -24,6 +24,8 @@ inline constexpr std::string_view abortEnd = ". Abort.";
 inline constexpr std::string_view noMemoryStart = "Not enough memory for a graph of ";
 inline constexpr std::string_view noMemoryToReverseStart =
     "Not enough memory to reverse a graph of ";
+inline constexpr std::string_view noMemoryToAddStart =
+    "Not enough memory to add an edge to a graph of ";
 inline constexpr std::string_view nodesEnd = " nodes. Abort.";
 inline constexpr std::string_view invitation =
     "Enter pairs of ids, or any negative pair of values when done entering pairs";

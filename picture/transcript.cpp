@@ -342,7 +342,9 @@ private:
     }
 
     static bool startsMessage(const Scanner& s) {
-        return startsWith(s.remaining(), boundsStart) || startsWith(s.remaining(), duplicateStart);
+        return startsWith(s.remaining(), boundsStart) ||
+               startsWith(s.remaining(), duplicateStart) ||
+               startsWith(s.remaining(), noMemoryToAddStart);
     }
 
     // The lines after a wait's line, up to the program's answer: typed lines,
@@ -380,8 +382,10 @@ private:
         return checkLine(s, s.take(ready), expected);
     }
 
-    // A rejection message, then the blank line and the header of the listing.
+    // A rejection message, then the blank line and the header of the listing;
+    // or the message that ends the program where it had no memory for the pair.
     Flow readMessage(Scanner& s, Step& step) {
+        if (startsWith(s.remaining(), noMemoryToAddStart)) return readNoMemoryToAdd(s);
         step.rejected = true;
         const Flow message = startsWith(s.remaining(), boundsStart)
                                  ? readBoundsMessage(s, step.pair)
@@ -390,6 +394,19 @@ private:
             readLine("", "the blank line before the listing's header") == Flow::stop)
             return Flow::stop;
         return readLine(header, "the adjacency listing's header");
+    }
+
+    // The steps are drawn up to the pair before, and the note says why.
+    Flow readNoMemoryToAdd(Scanner& s) {
+        const bool shaped = s.take(noMemoryToAddStart) && s.take(vertexCount()) && s.take(nodesEnd);
+        if (checkLine(s, shaped,
+                      join({R"(the message that there is no memory to add an edge, ")",
+                            noMemoryToAddStart, decimal(vertexCount()), nodesEnd, "\""})) ==
+            Flow::stop)
+            return Flow::stop;
+        return readEnd(
+            "the message that there is no memory to add an edge", Reading::State::cutShort,
+            "the program had no memory to add an edge, after " + pairCount(dialogue.pairs.size()));
     }
 
     Flow readBoundsMessage(Scanner& s, Pair& pair) {

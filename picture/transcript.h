@@ -73,7 +73,7 @@ struct Reading {
 // listing that adds one edge too many.
 //
 // Cut short when the text ends before the reversed listing is complete, or
-// the program had no memory for the reversal: the dialogue then holds the
+// the program had no memory for an edge or the reversal: the dialogue then holds the
 // pairs whose text is complete, and is not reversed. The program ends every
 // line with a line feed, so a last line without one is cut: it is checked as
 // far as it goes, and the pair (or the reversal) it belongs to is dropped.

@@ -1,7 +1,10 @@
 // A graph of a fixed number of vertices, numbered from 0, each with a singly
 // linked list of the vertices it points to, kept in the order they were added.
 // Rejected insertions write a one-line message to standard output and leave
-// the graph as it was; nothing here throws or returns a status.
+// the graph as it was; nothing here returns a status. Nothing throws but what
+// the standard library throws through it: std::bad_alloc when a node cannot
+// be made, and a write to standard output set to throw on failure. Either
+// leaves the graph as it was and releases whatever was made for it.
 #ifndef GRAPH_H
 #define GRAPH_H
 
@@ -10,7 +13,6 @@
 #include <cstddef>
 #include <iostream>
 #include <new>
-#include <string>
 #include <utility>
 
 // One entry of an adjacency list.
@@ -30,16 +32,17 @@ class Graph {
 
     bool inBounds(int v) const { return v >= 0 && v < vertexCount(); }
 
-    static constexpr std::size_t maxIdLength = 11;  // "-2147483648"
+    static constexpr std::size_t maxIdLength = 11;                  // "-2147483648"
+    static constexpr std::size_t maxEntryLength = maxIdLength + 2;  // and ", "
+    static constexpr std::size_t lineBufferSize = 4096;
 
-    // Appends id in decimal, as the stream would write it, and then ", ", in
-    // one append: a listing is mostly made of these.
-    static void appendEntry(std::string& line, int id) {
-        std::array<char, maxIdLength + 2> piece{};
-        char* end = std::to_chars(piece.data(), piece.data() + maxIdLength, id).ptr;
+    // Writes id in decimal, as the stream would, and then ", " at `at`, and
+    // returns the end: a listing is mostly made of these.
+    static char* putEntry(char* at, int id) {
+        char* end = std::to_chars(at, at + maxIdLength, id).ptr;
         *end++ = ',';
         *end++ = ' ';
-        line.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
+        return end;
     }
 
 public:
@@ -147,15 +150,29 @@ public:
     }
 
     // Writes a header, then one line per vertex: its id, "-> ", and each
-    // entry of its list followed by ", ". A line is composed first and then
-    // written whole: one insertion per line instead of one per number.
+    // entry of its list followed by ", ". A line is composed in a buffer of
+    // fixed size and written whole, or a buffer at a time when it is longer:
+    // one insertion per line instead of one per number, and no memory to ask
+    // for, so that a graph that could be made can always be listed.
     void printAdj() const {
         std::cout << "\nAdjacencies: All Vertices and their respective adj lists:" << std::endl;
-        std::string line;  // one buffer for every line
+        std::array<char, lineBufferSize> buffer{};  // one buffer for every line
+        char* const start = buffer.data();
+        // Past this point the next entry might not fit.
+        const char* const full = start + lineBufferSize - maxEntryLength;
         for (int v = 0; v < vertexCount(); ++v) {
-            line = std::to_string(v) + "-> ";
-            for (const Node* n = adj[v]; n != nullptr; n = n->next) appendEntry(line, n->id);
-            std::cout << line << std::endl;
+            char* end = std::to_chars(start, start + maxIdLength, v).ptr;
+            *end++ = '-';
+            *end++ = '>';
+            *end++ = ' ';
+            for (const Node* n = adj[v]; n != nullptr; n = n->next) {
+                if (end > full) {
+                    std::cout.write(start, end - start);
+                    end = start;
+                }
+                end = putEntry(end, n->id);
+            }
+            std::cout.write(start, end - start) << std::endl;
         }
     }
 
@@ -165,8 +182,13 @@ public:
     Graph* reverse() const {
         Graph* grev = new Graph(p_vertexCount, isDirected);
         if (!grev->isAllocated()) return grev;  // the caller tests it, as for any graph
-        for (int va = 0; va < p_vertexCount; ++va)
-            for (const Node* n = adj[va]; n != nullptr; n = n->next) grev->addEdge(n->id, va);
+        try {
+            for (int va = 0; va < p_vertexCount; ++va)
+                for (const Node* n = adj[va]; n != nullptr; n = n->next) grev->addEdge(n->id, va);
+        } catch (...) {
+            delete grev;  // no one else holds it, and half a reversal is of no use
+            throw;
+        }
         return grev;
     }
 };

@@ -1,7 +1,9 @@
 // The dialogue: read a vertex count and edge pairs, list the graph after each
 // pair, and after a pair with a negative id list the reversed graph.
+#include <csignal>
 #include <iostream>
 #include <limits>
+#include <new>
 
 #include "graph.h"
 
@@ -13,6 +15,13 @@ const int maxVertexCount = 100000000;
 // What getIntegerInput returns once the input has ended: a negative id, so
 // that the pairs end there as they do on the end marker.
 const int endOfInput = -1;
+
+// The one line that ends the program when memory runs out: what it had no
+// memory for ("for a graph", "to add an edge to a graph", "to reverse a
+// graph") and the graph's count.
+void sayNoMemory(const char* what, int N) {
+    std::cout << "Not enough memory " << what << " of " << N << " nodes. Abort." << std::endl;
+}
 
 }  // namespace
 
@@ -32,12 +41,9 @@ int getIntegerInput() {
     return num;
 }
 
-int main() {
-    // Unsynchronised with C's stdio, which the program does not use, std::cout
-    // keeps its own buffer, which each std::endl writes out in one call.
-    // std::cin stays tied to it, so a prompt is written before every read.
-    std::ios::sync_with_stdio(false);
-
+// The dialogue itself; returns the exit status. A write that fails throws
+// out of it.
+int dialogue() {
     std::cout << "Directed Graphs - Graph Reversal (Solution) \n";
     std::cout << "You can copy/paste example: 5 0 1 1 2 2 3 3 4 -1 -1" << std::endl;
 
@@ -57,7 +63,7 @@ int main() {
     const bool isDirected = true;
     Graph g(N, isDirected);
     if (!g.isAllocated()) {
-        std::cout << "Not enough memory for a graph of " << N << " nodes. Abort." << std::endl;
+        sayNoMemory("for a graph", N);
         return 1;
     }
     std::cout << "Enter pairs of ids, or any negative pair of values when done entering pairs"
@@ -69,21 +75,59 @@ int main() {
         const int x = getIntegerInput();
         const int y = getIntegerInput();
         if (x < 0 || y < 0) break;
-        g.addEdge(x, y);
+        // The line stands where addEdge's own messages do, after the prompt.
+        try {
+            g.addEdge(x, y);
+        } catch (const std::bad_alloc&) {
+            sayNoMemory("to add an edge to a graph", N);
+            return 1;
+        }
         g.printAdj();
     }
 
     std::cout << "\n\n\nReady to reverse the graph" << std::endl;
-    Graph* const myReverseGraph = g.reverse();
-    if (!myReverseGraph->isAllocated()) {
-        std::cout << "Not enough memory to reverse a graph of " << N << " nodes. Abort."
-                  << std::endl;
+    Graph* myReverseGraph = nullptr;
+    try {
+        myReverseGraph = g.reverse();
+    } catch (const std::bad_alloc&) {
+        // reverse has released what it made
+    }
+    if (myReverseGraph == nullptr || !myReverseGraph->isAllocated()) {
+        sayNoMemory("to reverse a graph", N);
         delete myReverseGraph;
         return 1;
     }
-    myReverseGraph->printAdj();
+    try {
+        myReverseGraph->printAdj();
+    } catch (...) {
+        delete myReverseGraph;
+        throw;
+    }
     delete myReverseGraph;
+    return 0;
+}
 
-    // Every line has been flushed, so a failed write shows in the stream's state.
-    return std::cout.good() ? 0 : 1;
+int main() {
+#ifdef SIGXFSZ
+    // Past a limit on the file's size a write then fails (EFBIG) as on a full
+    // disk, instead of the signal killing the program. Should this fail, the
+    // signal ends the program as it always did.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+#endif
+    // The program stops at the first write that fails, wherever it is:
+    // writing on into nothing could go on for as long as the input does.
+    // std::cin stays tied to std::cout, so every prompt is written before a
+    // read, and every std::endl writes its line out at once. The streams stay
+    // synchronised with C's stdio: unsynchronising them asks for their
+    // buffers there and then, and leaves them broken when there is no memory
+    // for one, where stdio's own buffer is had at the first write, or done
+    // without.
+    std::cout.exceptions(std::ios::badbit);
+    try {
+        return dialogue();
+    } catch (const std::ios_base::failure&) {
+        return 1;  // standard output is gone: there is no one left to tell
+    } catch (const std::bad_alloc&) {
+        return 1;  // the same, where there was not even memory for the failure's exception
+    }
 }

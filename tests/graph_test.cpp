@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ios>
+#include <new>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "allocation_limit.h"
 
 namespace {
 
@@ -70,6 +75,51 @@ TEST_F(GraphTest, ListsIdsOfManyDigits) {
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("\n9-> 10, \n10-> \n11-> \n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+// Keeps what is written in a string whose room was made beforehand, so that
+// writing into it needs no memory.
+class ReservedSink : public std::streambuf {
+    std::string& text;
+
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) text += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+
+public:
+    explicit ReservedSink(std::string& t) : text(t) {}
+};
+
+// A line much longer than any buffer a listing might compose it in, among
+// short ones, written where no memory is to be had.
+TEST_F(GraphTest, ListsEveryLineWithoutMemoryToBeHad) {
+    const int n = 1000;
+    Graph g(n, true);
+    std::string longLine = std::to_string(n - 1) + "-> ";
+    for (int id = n - 1; id >= 0; --id) {
+        g.addEdge(n - 1, id);
+        longLine += std::to_string(id) + ", ";
+    }
+    g.addEdge(1, 0);
+    std::string expected = header + "0-> \n1-> 0, \n";
+    for (int v = 2; v < n - 1; ++v) expected += std::to_string(v) + "-> \n";
+    expected += longLine + "\n";
+
+    std::string written;
+    written.reserve(2 * expected.size());
+    ReservedSink sink(written);
+    std::streambuf* const saved = std::cout.rdbuf(&sink);
+    {
+        const AllocationLimit none(0);
+        g.printAdj();
+    }
+    std::cout.rdbuf(saved);
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(GraphTest, GraphOfNoVerticesListsTheHeaderAlone) {
@@ -204,6 +254,62 @@ TEST_F(GraphTest, UndirectedReversalKeepsTheAdjacenciesAndReportsEachRepeatedOff
     grev->addEdge(2, 0);
     EXPECT_EQ(listsOf(*grev), (Lists{{1, 2}, {0}, {2, 0}})) << "the result is undirected too";
     delete grev;
+}
+
+// Wherever memory runs out, the reversal gives either a whole result or, for
+// its array of heads, an unallocated one, or throws; it leaves nothing else
+// allocated, and the source as it was.
+TEST_F(GraphTest, ReversalOutOfMemoryAtAnyAllocationLeavesNothingBehind) {
+    const Graph g = directedWith(4, {{0, 2}, {0, 1}, {3, 1}, {2, 2}, {1, 3}});
+    const Lists source = listsOf(g);
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
+        const long liveBefore = liveAllocations();
+        Graph* grev = nullptr;
+        {
+            const AllocationLimit limit(allowed);
+            try {
+                grev = g.reverse();
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        const bool whole = grev != nullptr && grev->isAllocated() &&
+                           listsOf(*grev) == Lists{{}, {0, 3}, {0, 2}, {1}};
+        delete grev;
+        EXPECT_EQ(liveAllocations(), liveBefore);
+        EXPECT_EQ(listsOf(g), source);
+        if (whole) break;
+        ASSERT_LT(allowed, 100) << "the reversal never completes";
+    }
+}
+
+// Fails every write.
+class FailingSink : public std::streambuf {
+    int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char* /*s*/, std::streamsize /*n*/) override { return 0; }
+};
+
+// An undirected reversal writes its duplicate messages as it goes; a
+// standard output that throws on a failed write stops it at the first.
+TEST_F(GraphTest, ReversalStoppedByAFailedWriteLeavesNothingBehind) {
+    Graph g(3, false);
+    g.addEdge(0, 1);
+    g.addEdge(1, 2);
+    FailingSink failing;
+    std::streambuf* const saved = std::cout.rdbuf(&failing);
+    std::cout.exceptions(std::ios::badbit);
+    const long liveBefore = liveAllocations();
+    bool failed = false;
+    try {
+        delete g.reverse();
+    } catch (const std::ios_base::failure&) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(liveAllocations(), liveBefore);
+    std::cout.exceptions(std::ios::goodbit);
+    std::cout.clear();
+    std::cout.rdbuf(saved);
 }
 
 TEST_F(GraphTest, CopyHasTheSameListsAndSharesNoNode) {

@@ -5,11 +5,13 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "files.h"
 #include "sanitizers.h"
@@ -237,6 +239,60 @@ INSTANTIATE_TEST_SUITE_P(Program, UnreadableInputTest,
                              return info.param.name;
                          });
 
+// Output that fails for good ends the program at once, whatever input is
+// left: here there is no end to it. Up to a limit on the file's size the
+// transcript is written as it would be.
+struct FailedOutput {
+    const char* name;
+    std::string shellPrefix;  // feeds standard input, or limits the output
+    std::string input;        // when not fed by the prefix
+    std::string outPath;      // the captured output when empty
+    std::string written;      // what the captured output holds
+};
+
+void PrintTo(const FailedOutput& c, std::ostream* os) { *os << c.name; }
+
+class FailedOutputTest : public ::testing::TestWithParam<FailedOutput> {};
+
+TEST_P(FailedOutputTest, EndsAtOnceWithFailure) {
+    const FailedOutput& c = GetParam();
+    // A fed standard input stays the pipe from the prefix.
+    const Outcome run =
+        runProgram(c.input, c.shellPrefix, c.outPath, 10, c.input.empty() ? "<&0" : "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.written);
+}
+
+// The shell's ulimit -f counts blocks of 512 bytes.
+const std::size_t sizeLimit = 512;
+
+// The first bytes of the transcript of "yes 0": a count of 0, then pairs of
+// 0 for ever, each rejected and followed by the empty listing.
+std::string endlessZeros() {
+    std::string text = opening(0) + prompt(0);
+    while (text.size() < sizeLimit)
+        text += "AddEdge: edge 0, 0is out of bounds 0, -1. Abort.\n" + listing({}) + prompt(0);
+    return text.substr(0, sizeLimit);
+}
+
+// A graph with no pairs whose reversed listing is cut by the limit.
+std::string emptyReversal(int n) {
+    std::string text = opening(n) + prompt(n) + transcript::ready + transcript::header;
+    for (int v = 0; v < n; ++v) text += std::to_string(v) + "-> \n";
+    return text.substr(0, sizeLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, FailedOutputTest,
+    ::testing::Values(FailedOutput{"FullDiskAndEndlessPairs", "yes 0 |", "", "/dev/full", ""},
+                      FailedOutput{"FullDiskAndEndlessRetries", "yes x |", "", "/dev/full", ""},
+                      FailedOutput{"SizeLimitAndEndlessPairs", "ulimit -f 1; yes 0 |", "", "",
+                                   endlessZeros()},
+                      FailedOutput{"SizeLimitInTheReversedListing", "ulimit -f 1;", "100 -1 -1\n",
+                                   "", emptyReversal(100)}),
+    [](const ::testing::TestParamInfo<FailedOutput>& info) { return info.param.name; });
+
 TEST(Program, EndsWithFailureWhenItsOutputCannotBeWritten) {
     const Outcome run = runProgram("5 0 1 1 2 -1 -1\n", "", "/dev/full");
     EXPECT_EQ(run.status, 1);
@@ -262,6 +318,102 @@ TEST(Program, EndsWithAMessageWhenAGraphCannotBeCreated) {
                            "Not enough memory to reverse a graph of 100000000 nodes. Abort.\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
+}
+
+// A dialogue of random pairs, the same on every machine: MINSTD's generator
+// draws each id, as the benchmarks' dialogues do.
+std::string randomDialogue(int n, int pairs) {
+    std::string text = std::to_string(n) + "\n";
+    long long x = 1;
+    const auto next = [&x, n] {
+        x = x * 48271 % 2147483647;
+        return std::to_string(x % n);
+    };
+    for (int p = 0; p < pairs; ++p) {
+        const std::string from = next();
+        text += from + " " + next() + "\n";
+    }
+    return text + "-1 -1\n";
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// What the program did under a limit on its memory, held against what it
+// writes without one: the same, or the same up to where memory ran out, then
+// the one line that says so, at the place where the step that needed the
+// memory writes, with status 1. Returns "" or what is wrong.
+std::string memoryFault(const Outcome& run, const std::string& whole, int n) {
+    if (!run.err.empty()) return "standard error: " + run.err;
+    if (run.status == 0) return run.out == whole ? "" : "status 0 with another transcript";
+    if (run.status != 1) return "status " + std::to_string(run.status);
+    const std::string nodes = std::to_string(n) + " nodes. Abort.\n";
+    const std::array<std::pair<std::string, std::string>, 3> ends = {
+        {{" (inclusive)\n", "Not enough memory for a graph of " + nodes},
+         {prompt(n), "Not enough memory to add an edge to a graph of " + nodes},
+         {transcript::ready, "Not enough memory to reverse a graph of " + nodes}}};
+    for (const auto& [after, line] : ends) {
+        if (!endsWith(run.out, line)) continue;
+        const std::string before = run.out.substr(0, run.out.size() - line.size());
+        if (!endsWith(before, after)) return "\"" + line + "\" after another text";
+        return whole.compare(0, before.size(), before) == 0 ? "" : "another transcript before it";
+    }
+    return "status 1 without the line that says memory ran out";
+}
+
+// Limits on the address space from the largest that stops the dialogue down
+// to one under which not even its graph can be made. The dialogue needs some
+// 40 KB beyond what the program needs to start; glibc's malloc is told to
+// grow its heap a page at a time, so that a limit falls between any two of
+// its allocations.
+TEST(Program, EndsWithOneLineWhereverMemoryRunsOut) {
+    if (underAddressSanitizer() || *wrapper() != '\0')
+        GTEST_SKIP() << "the sanitizer's or the wrapper's own reservations exceed any such limit";
+    // Few lines for many nodes: every line is a write of its own.
+    const int n = 40;
+    const std::string input = randomDialogue(n, 800);
+    const std::string whole = runProgram(input).out;
+    const auto under = [&input](long kilobytes) {
+        return runProgram(input,
+                          "export MALLOC_TOP_PAD_=0; ulimit -v " + std::to_string(kilobytes) + ";");
+    };
+    const auto completes = [&](long kilobytes) {
+        const Outcome run = under(kilobytes);
+        return run.status == 0 && run.out == whole;
+    };
+
+    // Down to the last limit that lets the dialogue complete: halving, then
+    // in steps smaller than the memory the dialogue needs, so that none steps
+    // over all of it. Each stage starts one step above the last success of
+    // the one before: a limit barely above the program's start leaves the C++
+    // runtime without its reserve for exceptions, which frees that memory for
+    // the dialogue, and such a success may stand below.
+    long lowest = 65536;
+    ASSERT_TRUE(completes(lowest));
+    while (completes(lowest / 2)) lowest /= 2;
+    for (const long step : {256L, 16L}) {
+        long at = lowest;
+        while (at > step && completes(at - step)) at -= step;
+        if (at != lowest) lowest = at + step;
+    }
+
+    bool edgeRanOut = false;
+    bool reversalRanOut = false;
+    for (long kilobytes = lowest; kilobytes > 0; kilobytes -= 4) {
+        SCOPED_TRACE("under a limit of " + std::to_string(kilobytes) + " KB");
+        const Outcome run = under(kilobytes);
+        EXPECT_EQ(memoryFault(run, whole, n), "");
+        edgeRanOut = edgeRanOut || run.out.find("to add an edge") != std::string::npos;
+        reversalRanOut = reversalRanOut || run.out.find("to reverse") != std::string::npos;
+        if (run.out.find(transcript::invitation) == std::string::npos) {
+            EXPECT_NE(run.out.find("for a graph"), std::string::npos);
+            break;
+        }
+    }
+    EXPECT_TRUE(edgeRanOut);
+    EXPECT_TRUE(reversalRanOut);
 }
 
 }  // namespace

@@ -170,6 +170,8 @@ std::string threeIntoOne(const char* reversedOne) {
 }
 
 const std::string noMemoryToReverse = "Not enough memory to reverse a graph of 3 nodes. Abort.\n";
+const std::string noMemoryToAdd =
+    "Not enough memory to add an edge to a graph of 3 nodes. Abort.\n";
 
 // The opening as a terminal shows it when the count was typed: "3" after the
 // question, and the note on a line of its own.
@@ -243,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
              cutShort(3, {added(0, 1), added(2, 0)}, "inside the reversed listing")},
         Case{"NoMemoryToReverse", twoPairs + prompt(3) + transcript::ready + noMemoryToReverse,
              cutShort(3, {added(0, 1), added(2, 0)}, "no memory to reverse the graph")},
+        Case{"NoMemoryToAddAnEdge", twoPairs + prompt(3) + retry + noMemoryToAdd,
+             cutShort(3, {added(0, 1), added(2, 0)}, "no memory to add an edge, after 2 pairs")},
 
         // Transcripts that hold no graph.
         Case{"RefusedCount", refusal("-3"), withoutGraph(3, "the program refused the count -3")},
@@ -359,6 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
              notATranscript(21, "the announcement of the reversal")},
         Case{"TextAfterTheReversedListing", twoPairsWhole + "\nx",
              notATranscript(28, "the end of the transcript after the reversed listing")},
+        Case{"NoMemoryToAddAnEdgeOfAnotherGraph",
+             twoPairs + prompt(3) +
+                 "Not enough memory to add an edge to a graph of 4 nodes. Abort.\n",
+             notATranscript(18, "the message that there is no memory to add an edge")},
+        Case{"TextAfterNoMemoryToAdd", twoPairs + prompt(3) + noMemoryToAdd + "\nx",
+             notATranscript(20, "the end of the transcript after the message")},
         Case{"TextAfterNoMemoryToReverse",
              twoPairs + prompt(3) + transcript::ready + noMemoryToReverse + "\nx",
              notATranscript(24, "the end of the transcript after the message")},
@@ -373,6 +383,10 @@ INSTANTIATE_TEST_SUITE_P(
                  typedPrompt("0 5") + bounds(0, 5, 3) + listing({"0-> 1, ", "1-> ", "2-> "}) +
                  typedPrompt("-1 -1") + reversal({"0-> ", "1-> 0, ", "2-> "}),
              steps(3, {added(0, 1), outOfBounds(0, 5)})},
+        Case{"TypedPairThatRanOutOfMemory",
+             typedOpening("3", 3) + typedPrompt("0 1") + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                 typedPrompt("1 2") + noMemoryToAdd,
+             cutShort(3, {added(0, 1)}, "no memory to add an edge, after 1 pair")},
         // One id per line, blank lines and letters: nothing there is plain.
         Case{"TypedOnManyLines",
              typedOpening("3", 3) + typedPrompt("") + "0\n\n1\n" +
