@@ -416,18 +416,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // A signal while the drawing is written beside the old file: strace holds
-// the write at fsync, the file aside is then there, and the signal is sent.
+// the write at fsync, the program then has the file aside open, and the
+// signal is sent. Whatever it is, nothing is left of the file aside.
 class SignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalTest, RemovesTheFileAsideAndEndsByTheSignal) {
     const Folder folder;
     const int signal = GetParam();
-    // Job control, so that the program does not start with SIGINT ignored.
+    // Job control, so that the program does not start with SIGINT ignored;
+    // no core file from those signals that would leave one.
     const std::string script =
-        std::string("set -m\n") + underStrace + "-e inject=fsync:delay_enter=2000000 " +
+        std::string("set -m; ulimit -c 0\n") + underStrace +
+        "-e inject=fsync:delay_enter=2000000 " +
         "sh -c 'echo $$ > ../pid; exec PICTURE -o old.svg ex.txt' &\n" +
-        "for i in $(seq 1000); do compgen -G '.graph-picture-*' > /dev/null && break; sleep 0.01; "
-        "done\n" +
+        "for i in $(seq 1000); do readlink /proc/$(cat ../pid)/fd/* | grep -q \"^$PWD/[#.]\" && "
+        "break; sleep 0.01; done\n" +
         "kill -" + std::to_string(signal) + " $(cat ../pid)\n" + "wait $!\n";
     const Outcome run = folder.run(script);
     EXPECT_EQ(run.status, 128 + signal) << run.err;
@@ -435,11 +438,11 @@ TEST_P(SignalTest, RemovesTheFileAsideAndEndsByTheSignal) {
     EXPECT_EQ(readFile(folder.path("old.svg")), older);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picture, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Picture, SignalTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPIPE, SIGKILL),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == SIGINT    ? "Interrupt"
-                                    : info.param == SIGTERM ? "Terminate"
-                                                            : "Hangup";
+                             return std::string(sigabbrev_np(info.param));
                          });
 
 }  // namespace
