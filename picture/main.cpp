@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     // A write past the file-size limit, of the drawing or of a message, then
     // fails with EFBIG, which is reported, instead of ending the program
     // with nothing said.
-    std::signal(SIGXFSZ, SIG_IGN);
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     std::ios::sync_with_stdio(false);
     try {
         picture::Options options;

@@ -1,32 +1,38 @@
 #include "names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace picture {
 
 namespace {
 
+// How many bytes the UTF-8 character that `lead` starts has, or 0 when no
+// character starts with it.
+std::size_t lengthFrom(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead < 0xc2) return 0;
+    if (lead < 0xe0) return 2;
+    if (lead < 0xf0) return 3;
+    return lead < 0xf5 ? 4 : 0;
+}
+
 // The length of the UTF-8 character that starts at `at`, or 0 when the
 // bytes there are not one; `code` is its code point.
 std::size_t utf8Character(const std::string& text, std::size_t at, char32_t& code) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80   ? 1
-                               : lead < 0xc2 ? 0
-                               : lead < 0xe0 ? 2
-                               : lead < 0xf0 ? 3
-                               : lead < 0xf5 ? 4
-                                             : 0;
+    const std::size_t length = lengthFrom(lead);
     if (length == 0 || at + length > text.size()) return 0;
-    code = length == 1 ? lead : lead & (0x7f >> length);
+    code = length == 1 ? lead : lead & (0x7fU >> length);
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xc0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3f);
+        if ((next & 0xc0U) != 0x80) return 0;
+        code = (code << 6U) | (next & 0x3fU);
     }
     // Overlong forms, surrogates and code points past Unicode's last.
-    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-    if (code < least || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) return 0;
+    const std::array<char32_t, 5> least{0, 0, 0x80, 0x800, 0x10000};
+    if (code < least.at(length) || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) return 0;
     return length;
 }
 

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -126,10 +125,27 @@ void removeAsideAndEnd(int signal) {
 void makeAsideName(unsigned attempt) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::snprintf(asideName.data(), asideName.size(), ".graph-picture-%06lx",
-                  (static_cast<unsigned long>(now.tv_nsec) ^
-                   (static_cast<unsigned long>(getpid()) << 8U) ^ (attempt * 7919UL)) &
-                      0xffffffUL);
+    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
+                          (static_cast<unsigned long>(getpid()) << 8U) ^ (attempt * 7919UL);
+    const std::string prefix = ".graph-picture-";
+    const char* const hex = "0123456789abcdef";
+    char* at = std::copy(prefix.begin(), prefix.end(), asideName.begin());
+    for (int digit = 0; digit < 6; ++digit, mixed >>= 4U) *at++ = hex[mixed & 0xfU];
+    *at = '\0';
+}
+
+// Gives the unnamed file open as `fd` a name of its own in `directory`.
+bool nameUnnamed(int directory, int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        makeAsideName(attempt);
+        if (linkat(AT_FDCWD, self.c_str(), directory, asideName.data(), AT_SYMLINK_FOLLOW) == 0) {
+            asideNamed = 1;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 // A new file in `directory`, to be renamed over the file it replaces. Where
@@ -141,21 +157,6 @@ class AsideFile {
     int directory = -1;
     int fd = -1;
     std::vector<struct sigaction> previous;
-
-    // Names the unnamed file in its directory.
-    bool name() {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            makeAsideName(attempt);
-            if (linkat(AT_FDCWD, self.c_str(), directory, asideName.data(), AT_SYMLINK_FOLLOW) ==
-                0) {
-                asideNamed = 1;
-                return true;
-            }
-            if (errno != EEXIST) return false;
-        }
-        return false;
-    }
 
     // Makes the file under a name of its own, with `mode`, removed by an
     // ending signal.
@@ -185,9 +186,9 @@ class AsideFile {
 public:
     // `mode` as open() takes it, which the umask and the directory's default
     // ACL then narrow, as they do for the shell.
-    AsideFile(const std::string& directoryName, mode_t mode) {
+    AsideFile(const std::string& directoryName, mode_t mode)
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-        directory = open(directoryName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        : directory(open(directoryName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
         if (directory < 0) return;
         asideDirectory = directory;
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
@@ -215,7 +216,7 @@ public:
     // is then left unnamed again, or removed.
     bool closeOnto(const std::string& target) {
         const EndingSignalsHeld held;
-        const bool named = asideNamed != 0 || name();
+        const bool named = asideNamed != 0 || nameUnnamed(directory, fd);
         const int closing = close(fd);
         fd = -1;
         if (!named || closing != 0 ||
@@ -404,9 +405,9 @@ std::string makeRoom(int fd, const std::string& path, off_t size, const std::str
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         bytes.size() > limit.rlim_cur)
         return cannotWrite(path, EFBIG);
-    const std::string noPromise = "cannot write " + escapedForMessage(path) +
-                                  " in place: its file system cannot reserve room for the "
-                                  "drawing, so it is left as it was";
+    std::string noPromise = "cannot write " + escapedForMessage(path) +
+                            " in place: its file system cannot reserve room for the "
+                            "drawing, so it is left as it was";
     if (copiesOnWrite(fd)) return noPromise;
     if (bytes.empty() || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, wanted) == 0) return "";
     if (errno != EOPNOTSUPP) return cannotWrite(path, errno);
@@ -469,7 +470,7 @@ std::string writeInPlace(const std::string& path, const std::string& target,
 
 std::string writeFile(const std::string& path, const std::string& bytes) {
     Destination to;
-    const std::string problem = followLinks(path, to);
+    std::string problem = followLinks(path, to);
     if (!problem.empty()) return problem;
     if (to.descriptor >= 0) return writeDescriptor(to.descriptor, path, bytes);
     if (to.exists && S_ISDIR(to.there.st_mode)) return cannotWrite(path, EISDIR);

@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: picture_capture program [argument...]\n", stderr);
+        static_cast<void>(std::fputs("usage: picture_capture program [argument...]\n", stderr));
         return 2;
     }
     const int memory = memfd_create("capture", 0);
