@@ -1,6 +1,7 @@
 // Runs graph-picture's command line against hostile paths, files, limits and
 // faults, and checks each run whole: its status, its one line on standard
 // error, what is left in its folder, and what the file that was there holds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../files.h"
 #include "../sanitizers.h"
@@ -597,32 +599,67 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A signal while the drawing is written beside the old file: strace holds
 // the write at fsync, the program then has the file aside open, and the
-// signal is sent. Whatever it is, nothing is left of the file aside.
-class SignalTest : public ::testing::TestWithParam<int> {};
+// signal is sent. Whatever it is, nothing is left of the file aside. Where
+// the file system makes unnamed files, the file aside has no name, and even
+// SIGKILL leaves nothing; elsewhere it has one, which the signal removes.
+struct Interruption {
+    int signal;
+    bool named;  // on a file system that cannot make unnamed files
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) {
+    *os << sigabbrev_np(i.signal) << (i.named ? " named" : "");
+}
+
+class SignalTest : public ::testing::TestWithParam<Interruption> {};
 
 TEST_P(SignalTest, RemovesTheFileAsideAndEndsByTheSignal) {
     const Folder folder;
-    const int signal = GetParam();
+    const Interruption interruption = GetParam();
+    if (!interruption.named) {
+        const int unnamed = open(folder.path("").c_str(), O_TMPFILE | O_WRONLY, 0600);
+        if (unnamed < 0) GTEST_SKIP() << "this file system makes no unnamed files";
+        close(unnamed);
+    }
+    const std::string run = "sh -c 'echo $$ > ../WHO; exec PICTURE -o OUT ex.txt'";
+    // The file system without unnamed files: the program's open() of one,
+    // counted in a run beforehand, fails as it would there.
+    const std::string named = "strace -o ../openings -e trace=openat " +
+                              replaced(replaced(run, "WHO", "dry"), "OUT", "dry.svg") +
+                              " && rm dry.svg\n" +
+                              "n=$(grep openat ../openings | grep -n O_TMPFILE | cut -d: -f1)\n";
     // Job control, so that the program does not start with SIGINT ignored;
     // no core file from those signals that would leave one.
     const std::string script =
-        std::string("set -m; ulimit -c 0\n") + underStrace +
+        std::string("set -m; ulimit -c 0\n") + (interruption.named ? named : "") + underStrace +
         "-e inject=fsync:delay_enter=2000000 " +
-        "sh -c 'echo $$ > ../pid; exec PICTURE -o old.svg ex.txt' &\n" +
-        "for i in $(seq 1000); do readlink /proc/$(cat ../pid)/fd/* | grep -q \"^$PWD/[#.]\" && "
-        "break; sleep 0.01; done\n" +
-        "kill -" + std::to_string(signal) + " $(cat ../pid)\n" + "wait $!\n";
-    const Outcome run = folder.run(script);
-    EXPECT_EQ(run.status, 128 + signal) << run.err;
+        (interruption.named ? "-e trace=fsync,openat -e inject=openat:error=EOPNOTSUPP:when=$n "
+                            : "") +
+        replaced(replaced(run, "WHO", "pid"), "OUT", "old.svg") + " &\n" +
+        "for i in $(seq 1000); do readlink /proc/$(cat ../pid)/fd/* | grep -q \"^$PWD/" +
+        (interruption.named ? "\\.graph-picture-" : "#") + "\" && break; sleep 0.01; done\n" +
+        "kill -" + std::to_string(interruption.signal) + " $(cat ../pid)\n" + "wait $!\n";
+    const Outcome ran = folder.run(script);
+    EXPECT_EQ(ran.status, 128 + interruption.signal) << ran.err;
     EXPECT_EQ(folder.names(), (std::set<std::string>{"ex.txt", "old.svg"}));
     EXPECT_EQ(readFile(folder.path("old.svg")), older);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picture, SignalTest,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
-                                           SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPIPE, SIGKILL),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
+// Every signal that ends a program and can be caught, but those of its own
+// faults, each with and without unnamed files.
+std::vector<Interruption> interruptions() {
+    std::vector<Interruption> all;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                             SIGVTALRM, SIGPROF, SIGPIPE})
+        for (const bool named : {false, true}) all.push_back({signal, named});
+    all.push_back({SIGKILL, false});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, SignalTest, ::testing::ValuesIn(interruptions()),
+                         [](const ::testing::TestParamInfo<Interruption>& info) {
+                             return std::string(sigabbrev_np(info.param.signal)) +
+                                    (info.param.named ? "Named" : "");
                          });
 
 // A signal while a file with two names is written in place: strace holds
