@@ -409,7 +409,15 @@ std::string makeRoom(int fd, const std::string& path, off_t size, const std::str
                             " in place: its file system cannot reserve room for the "
                             "drawing, so it is left as it was";
     if (copiesOnWrite(fd)) return noPromise;
-    if (bytes.empty() || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, wanted) == 0) return "";
+    if (bytes.empty()) return "";
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, wanted) == 0) {
+        // Blocks shared with a copy (a reflink) need room of their own too.
+        const off_t shared = std::min(size, wanted);
+        if (shared == 0 || fallocate(fd, FALLOC_FL_UNSHARE_RANGE, 0, shared) == 0 ||
+            errno == EOPNOTSUPP || errno == EINVAL)
+            return "";
+        return cannotWrite(path, errno);
+    }
     if (errno != EOPNOTSUPP) return cannotWrite(path, errno);
     // A hole that the drawing would fill needs room that only writing finds.
     const off_t hole = lseek(fd, 0, SEEK_HOLE);

@@ -458,7 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
              std::string(underStrace) +
                  "-e trace=ftruncate -e inject=ftruncate:delay_enter=2000000 " +
                  "PICTURE -f html -o long.dot ex.txt &\n" +
-                 "until head -c 9 long.dot | grep -q DOCTYPE; do sleep 0.01; done\n" +
+                 "for i in $(seq 1000); do head -c 9 long.dot | grep -q DOCTYPE && break; sleep "
+                 "0.01; done\n" +
                  "PICTURE -f dot -o long.dot ex.txt && wait $!",
              0,
              "",
@@ -676,8 +677,9 @@ TEST_P(InPlaceSignalTest, WaitsForTheWholeDrawingThenEndsByTheSignal) {
         std::string("set -m; ulimit -c 0\n") + underStrace +
         "-e trace=write -e inject=write:delay_exit=2000000 " +
         "sh -c 'echo $$ > ../pid; exec PICTURE -f dot -o long.dot ex.txt' &\n" +
-        "until head -c 7 long.dot | grep -q digraph; do sleep 0.01; done\n" + "kill -" +
-        std::to_string(signal) + " $(cat ../pid)\n" + "wait $!\n";
+        "for i in $(seq 1000); do head -c 7 long.dot | grep -q digraph && break; sleep 0.01; "
+        "done\n" +
+        "kill -" + std::to_string(signal) + " $(cat ../pid)\n" + "wait $!\n";
     const Outcome run = folder.run(script);
     EXPECT_EQ(run.status, 128 + signal) << run.err;
     EXPECT_EQ(folder.run(wholeDot).out, "whole\n");
