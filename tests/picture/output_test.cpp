@@ -625,10 +625,10 @@ TEST_P(SignalTest, RemovesTheFileAsideAndEndsByTheSignal) {
     const std::string run = "sh -c 'echo $$ > ../WHO; exec PICTURE -o OUT ex.txt'";
     // The file system without unnamed files: the program's open() of one,
     // counted in a run beforehand, fails as it would there.
-    const std::string named = "strace -o ../openings -e trace=openat " +
-                              replaced(replaced(run, "WHO", "dry"), "OUT", "dry.svg") +
-                              " && rm dry.svg\n" +
-                              "n=$(grep openat ../openings | grep -n O_TMPFILE | cut -d: -f1)\n";
+    const std::string named =
+        "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 strace -o ../openings -e trace=openat " +
+        replaced(replaced(run, "WHO", "dry"), "OUT", "dry.svg") + "; rm dry.svg\n" +
+        "n=$(grep openat ../openings | grep -n O_TMPFILE | cut -d: -f1)\n";
     // Job control, so that the program does not start with SIGINT ignored;
     // no core file from those signals that would leave one.
     const std::string script =
