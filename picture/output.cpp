@@ -397,8 +397,8 @@ bool copiesOnWrite(int fd) {
 
 // Makes room for `bytes` in the file open as `fd`, `size` bytes long now,
 // without changing what it holds: reserved where the file system reserves,
-// else written past its end and flushed, then cut back. Returns why it
-// cannot, in one line, or "".
+// else written past its end and flushed, and cut back to `size` when that
+// fails. Returns why it cannot, in one line, or "".
 std::string makeRoom(int fd, const std::string& path, off_t size, const std::string& bytes) {
     rlimit limit{};
     const auto wanted = static_cast<off_t>(bytes.size());
