@@ -618,6 +618,7 @@ TEST_P(SignalTest, RemovesTheFileAsideAndEndsByTheSignal) {
     const Folder folder;
     const Interruption interruption = GetParam();
     if (!interruption.named) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
         const int unnamed = open(folder.path("").c_str(), O_TMPFILE | O_WRONLY, 0600);
         if (unnamed < 0) GTEST_SKIP() << "this file system makes no unnamed files";
         close(unnamed);
@@ -652,7 +653,7 @@ std::vector<Interruption> interruptions() {
     std::vector<Interruption> all;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
                              SIGVTALRM, SIGPROF, SIGPIPE})
-        for (const bool named : {false, true}) all.push_back({signal, named});
+        all.insert(all.end(), {{signal, false}, {signal, true}});
     all.push_back({SIGKILL, false});
     return all;
 }
