@@ -55,10 +55,10 @@ std::string takeOption(int option, const std::string& value, Options& options,
             return "";
         case 'r':
             options.dpi = dpiOf(value);
-            return options.dpi != 0
-                       ? ""
-                       : "option -r needs a resolution from " + std::to_string(minDpi) + " to " +
-                             std::to_string(maxDpi) + " dots per inch, not " + shown(value);
+            return options.dpi != 0 ? ""
+                                    : "option -r needs a resolution from " +
+                                          std::to_string(minDpi) + " to " + std::to_string(maxDpi) +
+                                          " dots per inch, not " + escapedForMessage(value);
         default:  // helpOption
             options.help = true;
             return "";
@@ -70,8 +70,8 @@ std::string takeOption(int option, const std::string& value, Options& options,
 std::string optionProblem(int returned, char** argv) {
     // A short option is known by its character; a long one only by its word.
     const bool shortOption = optopt > 0 && optopt < helpOption;
-    const std::string name =
-        shortOption ? std::string("-") + static_cast<char>(optopt) : shown(argv[optind - 1]);
+    const std::string name = shortOption ? std::string("-") + static_cast<char>(optopt)
+                                         : escapedForMessage(argv[optind - 1]);
     return returned == ':' ? "option " + name + " needs a value" : "unknown option " + name;
 }
 
@@ -79,14 +79,15 @@ std::string optionProblem(int returned, char** argv) {
 std::string settleFormat(const std::string& formatName, Options& options) {
     if (!formatName.empty()) {
         const std::optional<Format> named = formatNamed(formatName);
-        if (!named) return "unknown format " + shown(formatName);
+        if (!named) return "unknown format " + escapedForMessage(formatName);
         options.format = *named;
         return "";
     }
     const std::string extension = extensionOf(options.output);
     const std::optional<Format> extended =
         extension.empty() ? formatNamed("svg") : formatOfExtension(extension);
-    if (!extended) return "no format is named ." + shown(extension) + "; give one with -f";
+    if (!extended)
+        return "no format is named ." + escapedForMessage(extension) + "; give one with -f";
     options.format = *extended;
     return "";
 }

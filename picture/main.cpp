@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -34,7 +35,7 @@ std::string titleOf(const std::string& input) { return input.empty() ? "standard
 
 // The transcript's name in a one-line message.
 std::string nameOf(const std::string& input) {
-    return input.empty() ? "standard input" : picture::shown(input);
+    return input.empty() ? "standard input" : picture::escapedForMessage(input);
 }
 
 std::string cannotRead(const std::string& input, int cause) {
@@ -53,7 +54,8 @@ std::string openTranscript(const std::string& path, std::ifstream& file) {
 std::string overwriteProblem(const picture::Options& options) {
     if (!picture::writesOver(options.output, options.input)) return "";
     return "cannot write " +
-           (options.output.empty() ? "standard output" : picture::shown(options.output)) +
+           (options.output.empty() ? "standard output"
+                                   : picture::escapedForMessage(options.output)) +
            ": it is the transcript being read";
 }
 
@@ -119,6 +121,10 @@ int run(const picture::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit, of the drawing or of a message, then
+    // fails with EFBIG, which is reported, instead of ending the program
+    // with nothing said.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     std::ios::sync_with_stdio(false);
     try {
         picture::Options options;
