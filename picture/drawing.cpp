@@ -25,7 +25,7 @@ const std::size_t bytesPerVertex = 280;
 const std::size_t bytesPerEdge = 200;
 // Each routing's: dot takes a fifth of a second on the largest graph it
 // routes, even on a loaded machine; a hang costs no more than this.
-const Budget routingBudget{std::chrono::milliseconds(4000), std::size_t{64} << 20};
+constexpr Budget routingBudget{std::chrono::milliseconds(4000), std::size_t{64} << 20};
 
 Budget drawingBudget(GraphSize size) {
     return {std::chrono::seconds(drawingSeconds),
@@ -53,13 +53,15 @@ std::string encoded(const Reply& reply) {
 }
 
 std::optional<Reply> decoded(std::string&& bytes) {
-    std::istringstream head(bytes.substr(0, bytes.find('\n')));
+    const std::size_t headEnd = bytes.find('\n');
+    if (headEnd == std::string::npos) return std::nullopt;
+    std::istringstream head(bytes.substr(0, headEnd));
     int status = -1;
     std::size_t noteLength = 0;
     head >> status >> noteLength;
-    const std::size_t start = bytes.find('\n') + 1;
+    const std::size_t start = headEnd + 1;
     if (!head || status < 0 || status > static_cast<int>(Reply::Status::outOfMemory) ||
-        start == 0 || noteLength > bytes.size() - start)
+        noteLength > bytes.size() - start)
         return std::nullopt;
     Reply reply;
     reply.status = static_cast<Reply::Status>(status);

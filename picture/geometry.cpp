@@ -77,12 +77,15 @@ int crossings(const Figure& figure, const std::vector<Ends>& ends) {
 }
 
 int overlaps(const Figure& figure) {
-    // For each pair, whether a point around the rim of one lies within the other.
+    // For each pair, whether the centre of either, or a point around the rim
+    // of one, lies within the other: a small vertex may lie wholly within a
+    // large one.
     const int steps = 32;
     int count = 0;
     for (std::size_t u = 0; u < figure.at.size(); ++u)
         for (std::size_t v = u + 1; v < figure.at.size(); ++v) {
-            bool found = within(figure.at[u], figure.at[v], figure.size[v]);
+            bool found = within(figure.at[u], figure.at[v], figure.size[v]) ||
+                         within(figure.at[v], figure.at[u], figure.size[u]);
             for (int s = 0; s < steps && !found; ++s) {
                 const double angle = 2 * M_PI * s / steps;
                 const Point rim{figure.at[u].x + figure.size[u].x / 2 * std::cos(angle),

@@ -301,9 +301,11 @@ std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
 
 // The pairs' ends, by pair, as the faults are counted on.
 std::vector<Ends> endsOf(const Dialogue& dialogue) {
-    std::vector<Ends> ends;
-    ends.reserve(dialogue.pairs.size());
-    for (const Pair& pair : dialogue.pairs) ends.push_back({pair.from, pair.to});
+    std::vector<Ends> ends(dialogue.pairs.size());
+    std::transform(dialogue.pairs.begin(), dialogue.pairs.end(), ends.begin(),
+                   [](const Pair& pair) {
+                       return Ends{pair.from, pair.to};
+                   });
     return ends;
 }
 

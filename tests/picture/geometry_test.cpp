@@ -49,7 +49,7 @@ struct FaultCase {
 TEST(Geometry, CountsEachFaultOnItsOwn) {
     const Point a{0, 0};
     const Point b{200, 0};
-    const Point c{100, 0};       // on the line from a to b
+    const Point middle{100, 0};  // on the line from a to b
     const Point aside{100, 80};  // off it
     const std::vector<FaultCase> cases = {
         {"anEdgeBetweenItsEnds",
@@ -59,18 +59,18 @@ TEST(Geometry, CountsEachFaultOnItsOwn) {
          0,
          0},
         {"anEdgeOverAThirdVertex",
-         figureOf({a, b, c}, {straight({20, 0}, {180, 0})}),
+         figureOf({a, b, middle}, {straight({20, 0}, {180, 0})}),
          {{0, 1}},
          1,
          0,
          0},
         {"anEdgeAroundIt",
-         figureOf({a, b, c}, {{{20, 0}, {60, 60}, {140, 60}, {180, 0}}}),
+         figureOf({a, b, middle}, {{{20, 0}, {60, 60}, {140, 60}, {180, 0}}}),
          {{0, 1}},
          0,
          0,
          0},
-        {"anEdgeDrawnStraightIsNotJudged", figureOf({a, b, c}, {{}}), {{0, 1}}, 0, 0, 0},
+        {"anEdgeDrawnStraightIsNotJudged", figureOf({a, b, middle}, {{}}), {{0, 1}}, 0, 0, 0},
         {"overlappingVertices", figureOf({a, {30, 10}, aside}, {}), {}, 0, 1, 0},
         {"verticesThatOnlyTouchAtARim", figureOf({a, {41, 0}}, {}), {}, 0, 0, 0},
         {"oneVertexWithinAnother", within(figureOf({a, {2, 1}}, {})), {}, 0, 1, 0},
