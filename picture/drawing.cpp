@@ -15,20 +15,23 @@ namespace picture {
 
 namespace {
 
-// What each child may take, side by side. The drawing's: far more time than
-// the largest picture takes, so that only a hang reaches it, and the memory
-// it needs, to tell a child that ran out of it from one that crashed: cgraph
-// takes about 280 bytes a vertex and, with its attributes, some 200 an edge;
-// the text made from them is smaller.
-const int drawingSeconds = 120;
+// What each child may take, side by side, in processor time, which load and
+// a stopped job leave alone, and on the clock, only against a child that
+// waits for ever. The drawing's: far more than the largest picture takes,
+// and the memory it needs, to tell a child that ran out of it from one that
+// crashed: cgraph takes about 280 bytes a vertex and, with its attributes,
+// some 200 an edge; the text made from them is smaller.
+constexpr std::chrono::seconds drawingCpu{120};
+constexpr std::chrono::minutes drawingClock{10};
 const std::size_t bytesPerVertex = 280;
 const std::size_t bytesPerEdge = 200;
-// Each routing's: dot takes a fifth of a second on the largest graph it
-// routes, even on a loaded machine; a hang costs no more than this.
-constexpr Budget routingBudget{std::chrono::milliseconds(4000), std::size_t{64} << 20};
+// Each routing's: dot takes a fifth of a second of processor time on the
+// largest graph it routes.
+constexpr Budget routingBudget{std::chrono::seconds(4), std::chrono::seconds(120),
+                               std::size_t{64} << 20};
 
 Budget drawingBudget(GraphSize size) {
-    return {std::chrono::seconds(drawingSeconds),
+    return {drawingCpu, drawingClock,
             bytesPerVertex * static_cast<std::size_t>(size.vertices) +
                 bytesPerEdge * static_cast<std::size_t>(size.edges)};
 }
@@ -119,9 +122,12 @@ std::string attemptProblem(Attempt::Outcome outcome) {
             return "out of memory drawing the graph; nothing was written";
         case Outcome::crashed:
             return "Graphviz crashed drawing the graph; nothing was written";
+        case Outcome::outOfCpu:
+            return "Graphviz took more than " + std::to_string(drawingCpu.count()) +
+                   " seconds of processor time to draw the graph; nothing was written";
         case Outcome::timedOut:
-            return "Graphviz took more than " + std::to_string(drawingSeconds) +
-                   " seconds to draw the graph; nothing was written";
+            return "Graphviz was still drawing the graph at the wall-clock limit of " +
+                   std::to_string(drawingClock.count()) + " minutes; nothing was written";
         case Outcome::notStarted:
             break;
     }
@@ -152,7 +158,7 @@ std::string draw(const Format& format, const Dialogue& dialogue, const std::stri
             if (reply) bytes = encoded(*reply);
             return reply.has_value();
         },
-        budget.time, budget.memoryNeeded);
+        budget.clock, budget.memoryNeeded, budget.cpu);
     std::optional<Reply> reply = attempt.outcome == Attempt::Outcome::done
                                      ? decoded(std::move(attempt.bytes))
                                      : std::nullopt;

@@ -1,7 +1,13 @@
 #include "graphviz.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace picture {
 
@@ -17,7 +23,34 @@ public:
     operator char*() { return text.data(); }
 };
 
+// The threads of this process, or 0 when they cannot be counted.
+int threadCount() {
+    std::error_code error;
+    std::filesystem::directory_iterator task("/proc/self/task", error);
+    int count = 0;
+    for (; !error && task != std::filesystem::directory_iterator(); task.increment(error)) ++count;
+    return error ? 0 : count;
+}
+
 }  // namespace
+
+bool Graphviz::readyToFork() const {
+    // Synchronously, where pango would start fontconfig in a thread of its own.
+    if (FcInit() == FcFalse) return false;
+    for (const char* engine : {"dot", "neato"}) {  // the two layout plugins
+        const Cgraph g("start");
+        declareLook(g);
+        Cgraph::set(g.node("0"), "label", "0");
+        const LaidOut laidOut(*this, g, engine);
+        if (!laidOut.ok() || !rendered(*this, g, "dot")) return false;
+    }
+    // pango's threads end once their work is done: a moment, unless the
+    // machine is loaded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (threadCount() > 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return threadCount() == 1;
+}
 
 bool Graphviz::renders(const std::string& format) const {
     int count = 0;

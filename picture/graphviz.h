@@ -37,6 +37,14 @@ public:
     // Whether an installed renderer writes `format` (png and pdf come from
     // optional plugins).
     bool renders(const std::string& format) const;
+
+    // Does Graphviz's start-up now, once, rather than in each child forked
+    // after: fontconfig's first start, which was 44 % of a routing child's
+    // time when each made its own, and the plugins and fonts that laying out
+    // and writing a label load. Says whether a child can be forked now:
+    // the start-up went through and no thread of pango's is left running,
+    // since a child forked beside one could wait for ever on a lock it held.
+    bool readyToFork() const;
 };
 
 // A cgraph graph, closed with this object.

@@ -271,8 +271,10 @@ bool decode(const std::string& bytes, Figure& figure) {
 // What went wrong in a routing attempt, for the note.
 std::string failureOf(Attempt::Outcome outcome) {
     switch (outcome) {
-        case Attempt::Outcome::timedOut:
+        case Attempt::Outcome::outOfCpu:
             return "ran out of time";
+        case Attempt::Outcome::timedOut:
+            return "was still waiting at the wall-clock limit";
         case Attempt::Outcome::outOfMemory:
             return "ran out of memory";
         case Attempt::Outcome::crashed:
@@ -292,7 +294,7 @@ std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
             if (layout) bytes = encoded(*layout);
             return layout.has_value();
         },
-        budget.time, budget.memoryNeeded);
+        budget.clock, budget.memoryNeeded, budget.cpu);
     outcome = attempt.outcome;
     Layout layout = emptyLayout(dialogue, engine.name);
     if (outcome != Attempt::Outcome::done || !decode(attempt.bytes, layout)) return std::nullopt;
@@ -330,7 +332,9 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
     int fewest = 0;
     int faultsBefore = 0;  // of the routing before, or 1 if it failed
     Attempt::Outcome failure = Attempt::Outcome::done;
-    for (const Engine& engine : engines) {
+    const bool ready = engines.empty() || graphviz.readyToFork();
+    if (!ready) failure = Attempt::Outcome::notStarted;
+    for (const Engine& engine : ready ? engines : std::vector<Engine>{}) {
         if (engine.onlyAfterFaults && faultsBefore == 0) continue;
         Attempt::Outcome outcome = Attempt::Outcome::done;
         const std::optional<Layout> layout = routedBy(graphviz, engine, dialogue, routing, outcome);

@@ -32,10 +32,13 @@ struct GraphSize {
 
 GraphSize sizeOf(const Dialogue& dialogue);
 
-// What a child process may take: it is killed past `time`, and its death is
-// taken for running out of memory when `memoryNeeded` bytes cannot be had.
+// What a child process may take: it is killed once it has used `cpu` of
+// processor time, or, as the last guard against one that waits for ever,
+// once `clock` has passed; its death is taken for running out of memory when
+// `memoryNeeded` bytes cannot be had.
 struct Budget {
-    std::chrono::milliseconds time;
+    std::chrono::seconds cpu;
+    std::chrono::seconds clock;
     std::size_t memoryNeeded;
 };
 
