@@ -37,13 +37,16 @@ int threadCount() {
 bool Graphviz::readyToFork() const {
     // Synchronously, where pango would start fontconfig in a thread of its own.
     if (FcInit() == FcFalse) return false;
-    for (const char* engine : {"dot", "neato"}) {  // the two layout plugins
+    // The two layout plugins, of which an installation may lack one.
+    bool laidOut = false;
+    for (const char* engine : {"dot", "neato"}) {
         const Cgraph g("start");
         declareLook(g);
         Cgraph::set(g.node("0"), "label", "0");
-        const LaidOut laidOut(*this, g, engine);
-        if (!laidOut.ok() || !rendered(*this, g, "dot")) return false;
+        const LaidOut start(*this, g, engine);
+        laidOut = (start.ok() && rendered(*this, g, "dot")) || laidOut;
     }
+    if (!laidOut) return false;
     // pango's threads end once their work is done: a moment, unless the
     // machine is loaded.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
