@@ -97,7 +97,7 @@ int overlaps(const Figure& figure) {
     return count;
 }
 
-int drawnAsOne(const Figure& figure, const std::vector<Ends>& ends, double gap) {
+int drawnAsOne(const Figure& figure, const std::vector<Ends>& ends, double gap, double margin) {
     std::map<std::pair<int, int>, std::size_t> edgeOf;
     for (std::size_t k = 0; k < figure.routes.size(); ++k)
         if (!figure.routes[k].empty()) edgeOf[{ends[k].from, ends[k].to}] = k;
@@ -105,11 +105,16 @@ int drawnAsOne(const Figure& figure, const std::vector<Ends>& ends, double gap) 
     for (const auto& [joined, k] : edgeOf) {
         const auto back = edgeOf.find({joined.second, joined.first});
         if (joined.first >= joined.second || back == edgeOf.end()) continue;
-        const std::vector<Point> one = pointsAlong(figure.routes[k]);
+        const Route& route = figure.routes[k];
+        const std::vector<Point> one = pointsAlong(route);
         const std::vector<Point> other = pointsAlong(figure.routes[back->second]);
-        const bool apart = std::any_of(one.begin(), one.end(), [&other, gap](Point p) {
-            return std::all_of(other.begin(), other.end(),
-                               [p, gap](Point q) { return distance(p, q) > gap; });
+        const auto awayFromEnds = [&route, margin](Point p) {
+            return distance(p, route.front()) > margin && distance(p, route.back()) > margin;
+        };
+        const bool apart = std::any_of(one.begin(), one.end(), [&](Point p) {
+            return awayFromEnds(p) && std::all_of(other.begin(), other.end(), [p, gap](Point q) {
+                       return distance(p, q) > gap;
+                   });
         });
         count += apart ? 0 : 1;
     }

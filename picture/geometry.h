@@ -48,8 +48,10 @@ int crossings(const Figure& figure, const std::vector<Ends>& ends);
 int overlaps(const Figure& figure);
 
 // How many pairs of opposite edges, u -> v and v -> u, both routed, never come
-// apart by more than `gap` points, and so read as one line.
-int drawnAsOne(const Figure& figure, const std::vector<Ends>& ends, double gap);
+// apart by more than `gap` points, and so read as one line. They are measured
+// only farther than `margin` from their ends, where their arrowheads stand
+// and where they leave their vertices' rims at points of their own.
+int drawnAsOne(const Figure& figure, const std::vector<Ends>& ends, double gap, double margin);
 
 // How large the figure is drawn in a pane of `pane` points, with `pad` points
 // around it on every side: the less it must be scaled down, the larger its

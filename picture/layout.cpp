@@ -314,7 +314,8 @@ std::vector<Ends> endsOf(const Dialogue& dialogue) {
 // An edge over a vertex, vertices over one another and opposite edges drawn
 // as one, all counted alike.
 int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
-    return crossings(layout, ends) + overlaps(layout) + drawnAsOne(layout, ends, oppositeGap);
+    return crossings(layout, ends) + overlaps(layout) +
+           drawnAsOne(layout, ends, oppositeGap, arrowLength);
 }
 
 double filled(const Layout& layout) { return fill(layout, pane, padInches * pointsPerInch); }

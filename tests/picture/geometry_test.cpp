@@ -87,6 +87,32 @@ TEST(Geometry, CountsEachFaultOnItsOwn) {
          0,
          0,
          0},
+        // Apart only where they leave their rims, under their arrowheads.
+        {"oppositeEdgesOnOneLineBetweenTheirEnds",
+         figureOf({a, b}, {{{20, 5},
+                            {23, 3},
+                            {27, 1},
+                            {30, 0},
+                            {80, 0},
+                            {120, 0},
+                            {170, 0},
+                            {173, 1},
+                            {177, 3},
+                            {180, 5}},
+                           {{180, -5},
+                            {177, -3},
+                            {173, -1},
+                            {170, 1},
+                            {120, 1},
+                            {80, 1},
+                            {30, 1},
+                            {27, -1},
+                            {23, -3},
+                            {20, -5}}}),
+         {{0, 1}, {1, 0}},
+         0,
+         0,
+         1},
         {"edgesOnOneLineThatAreNotOpposite",
          figureOf({a, b, aside}, {straight({20, 0}, {180, 0}), straight({20, 2}, {180, 2})}),
          {{0, 1}, {0, 1}},
@@ -98,7 +124,7 @@ TEST(Geometry, CountsEachFaultOnItsOwn) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(picture::crossings(c.figure, c.ends), c.crossings);
         EXPECT_EQ(picture::overlaps(c.figure), c.overlaps);
-        EXPECT_EQ(picture::drawnAsOne(c.figure, c.ends, 7), c.drawnAsOne);
+        EXPECT_EQ(picture::drawnAsOne(c.figure, c.ends, 7, 8), c.drawnAsOne);
     }
 }
 
