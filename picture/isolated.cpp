@@ -230,9 +230,11 @@ Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit, std::
 
     using Outcome = Attempt::Outcome;
     const bool exited = WIFEXITED(status);
+    // SIGXCPU comes of the soft limit alone, SIGKILL of the hard one, a
+    // second on, as well as of others: the time used tells those apart.
     const bool cpuUsedUp = cpuLimit.count() > 0 && WIFSIGNALED(status) &&
-                           (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) &&
-                           cpuTimeOf(usage) >= cpuLimit;
+                           (WTERMSIG(status) == SIGXCPU ||
+                            (WTERMSIG(status) == SIGKILL && cpuTimeOf(usage) >= cpuLimit));
     if (!inTime)
         attempt.outcome = Outcome::timedOut;
     else if (cpuUsedUp)

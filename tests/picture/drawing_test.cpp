@@ -507,7 +507,10 @@ bool edgesStraight(const std::string& svg) {
         std::vector<double> v;
         for (std::sregex_iterator n(d.begin(), d.end(), number); n != end; ++n)
             v.push_back(std::stod(n->str()));
-        const double x0 = v[0], y0 = v[1], x1 = v[v.size() - 2], y1 = v.back();
+        const double x0 = v[0];
+        const double y0 = v[1];
+        const double x1 = v[v.size() - 2];
+        const double y1 = v.back();
         const double length = std::hypot(x1 - x0, y1 - y0);
         for (std::size_t i = 2; i + 1 < v.size(); i += 2)
             if (std::abs((x1 - x0) * (y0 - v[i + 1]) - (x0 - v[i]) * (y1 - y0)) / length > 0.5)
@@ -520,10 +523,13 @@ bool edgesStraight(const std::string& svg) {
 // written by dot where `configured`, in a folder of the scratch's.
 std::string partialGraphviz(const Scratch& scratch, const std::string& name,
                             const std::vector<std::string>& plugins, bool configured) {
-    const std::string dir = scratch.path(name);
+    std::string dir = scratch.path(name);
     std::string command = "mkdir '" + dir + "'";
-    for (const std::string& plugin : plugins)
-        command += " && ln -s " GRAPHVIZ_PLUGINS "/libgvplugin_" + plugin + ".so.6 '" + dir + "'";
+    for (const std::string& plugin : plugins) {
+        command += " && ln -s " GRAPHVIZ_PLUGINS "/libgvplugin_";
+        command += plugin;
+        command += ".so.6 '" + dir + "'";
+    }
     if (configured) command += " && GVBINDIR='" + dir + "' '" DOT_PATH "' -c";
     EXPECT_EQ(scratch.run(command).status, 0) << command;
     return dir;
@@ -543,9 +549,10 @@ TEST(Children, SayWhatThisGraphvizCannotDo) {
         for (const char* format : {"png", "pdf"}) {
             SCOPED_TRACE(dir + " " + format);
             const std::string out = scratch.path(std::string("out.") + format);
-            const Outcome run = scratch.run(
-                "GVBINDIR='" + dir + "' '" PICTURE_PATH "' -f " + format + " -o '" + out + "'",
-                graph);
+            std::string command = "GVBINDIR='" + dir + "' '" PICTURE_PATH "' -f ";
+            command += format;
+            command += " -o '" + out + "'";
+            const Outcome run = scratch.run(command, graph);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
             EXPECT_NE(run.err.find("cannot render"), std::string::npos) << run.err;
@@ -598,7 +605,7 @@ TEST(Children, NoneOutlivesTheProgram) {
         "for k in $kids $grand; do grep -qv ') Z' /proc/$k/stat 2>/dev/null && echo alive $k; "
         "done; kill -KILL $kids $grand 2>/dev/null; true)");
     EXPECT_EQ(run.status, 0);
-    EXPECT_GE(std::atoi(run.out.c_str()), 2) << "a child and a routing of its";
+    EXPECT_GE(std::stoi("0" + run.out), 2) << "a child and a routing of its";
     EXPECT_EQ(run.out.find("alive"), std::string::npos) << run.out;
 }
 
