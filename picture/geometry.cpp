@@ -43,8 +43,12 @@ std::vector<Point> pointsAlong(const Route& route) {
 
 Route cutForArrowhead(Route route, double length) {
     if (route.size() < 4) return {};
+    const Point end = route.back();
+    // Pieces that lie within the arrowhead go: it is drawn over them. Graphviz
+    // ends some routes with a piece of a point or two.
+    while (route.size() >= 7 && distance(route[route.size() - 4], end) <= length)
+        route.resize(route.size() - 3);
     Point* const piece = &route[route.size() - 4];
-    const Point end = piece[3];
     double low = 0;  // where the piece is still farther from its end than the arrowhead is long
     double high = 1;
     for (int i = 0; i < 30; ++i) {

@@ -35,9 +35,9 @@ struct Figure {
     double width = 0, height = 0;
 };
 
-// `route` with its last piece cut short where an arrowhead `length` long
-// begins, the arrowhead reaching to the route's end; empty for a route of no
-// piece.
+// `route` cut short where an arrowhead `length` long begins, the arrowhead
+// reaching to the route's end: its last piece is cut, and any piece after it
+// that the arrowhead covers whole is left out. Empty for a route of no piece.
 Route cutForArrowhead(Route route, double length);
 
 // How many times an edge passes over a vertex that is not one of its ends,

@@ -139,6 +139,11 @@ TEST(Geometry, AnArrowheadTakesTheEndOfTheLastPieceAlone) {
     EXPECT_LT(cut[4].x, cut[5].x);
     EXPECT_LT(cut[5].x, cut[6].x);
     EXPECT_TRUE(picture::cutForArrowhead({{0, 0}, {1, 1}}, 8).empty());
+    // A last piece shorter than the arrowhead goes, and the one before is cut.
+    const Route shortEnd = {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30.3, 0}, {30.6, 0}, {31, 0}};
+    const Route cutShort = picture::cutForArrowhead(shortEnd, 8);
+    ASSERT_EQ(cutShort.size(), 4U);
+    EXPECT_NEAR(cutShort.back().x, 23, 1e-6);
 }
 
 TEST(Geometry, FillIsTheScaleThatTheTighterSideAllows) {
