@@ -72,8 +72,11 @@ bool nearAddressLimit() {
          ++c)
         pages = pages * 10 + static_cast<unsigned>(*c - '0');
     const unsigned long long used = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-    // What one more allocation may ask for: a thread's stack is 8 MiB.
-    const unsigned long long margin = std::max<unsigned long long>(16ULL << 20, space.rlim_cur / 4);
+    // What one more allocation may ask for: a thread's stack is 8 MiB, and
+    // a quarter of the limit, up to 256 MiB, where the address space is the
+    // sanitizers' terabytes.
+    const unsigned long long margin =
+        std::clamp<unsigned long long>(space.rlim_cur / 4, 16ULL << 20, 256ULL << 20);
     return used + margin >= space.rlim_cur;
 }
 
