@@ -24,7 +24,7 @@ const std::array<Format, 5> formats{{
     {"dot", {"dot", "gv"}, Kind::text, maxDotVertices, anyNumber},
     {"svg", {"svg", nullptr}, Kind::picture, maxPictureVertices, maxPictureEdges},
     {"html", {"html", "htm"}, Kind::page, maxPictureVertices, maxPictureEdges},
-    {"png", {"png", nullptr}, Kind::picture, maxPictureVertices, maxPictureEdges},
+    {"png", {"png", nullptr}, Kind::raster, maxPictureVertices, maxPictureEdges},
     {"pdf", {"pdf", nullptr}, Kind::picture, maxPictureVertices, maxPictureEdges},
 }};
 

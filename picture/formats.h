@@ -14,6 +14,7 @@ struct Format {
     enum class Kind {
         text,     // the graphs in Graphviz's DOT
         picture,  // one picture of the graph before and after its reversal
+        raster,   // the same picture in pixels, at the dots an inch that -r gives
         page,     // the step-through page
     };
     const char* name;

@@ -1,10 +1,13 @@
 #include "isolated.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -26,10 +29,83 @@ const int outOfMemoryStatus = 72;
 // The most of a child's messages kept to look for the words below.
 const std::size_t maxMessages = 65536;
 
-// The words Graphviz's allocators write before they end the process.
+// The words Graphviz's allocators write before they end the process, and
+// GLib's when it cannot have a thread's stack, which under a limit on memory
+// is how pango's font threads fail.
 bool tellsOfMemory(const std::string& messages) {
     return messages.find("out of memory") != std::string::npos ||
-           messages.find("memory allocation failure") != std::string::npos;
+           messages.find("memory allocation failure") != std::string::npos ||
+           messages.find("Error creating thread") != std::string::npos;
+}
+
+// Limits the processor time of this process to `limit`, or to less where it
+// is lower already: the kernel sends SIGXCPU at the limit, SIGKILL a second
+// later.
+void limitCpu(std::chrono::seconds limit) {
+    if (limit.count() <= 0) return;
+    rlimit cpu{};
+    if (getrlimit(RLIMIT_CPU, &cpu) != 0) return;
+    const auto wanted = static_cast<rlim_t>(limit.count());
+    if (cpu.rlim_max != RLIM_INFINITY && cpu.rlim_max <= wanted) return;
+    cpu.rlim_cur = wanted;
+    cpu.rlim_max = wanted + 1;
+    static_cast<void>(setrlimit(RLIMIT_CPU, &cpu));
+    // Ended by it even where graph-picture was started with it ignored.
+    static_cast<void>(std::signal(SIGXCPU, SIG_DFL));
+}
+
+// Whether this process stands close to its limit on address space, so that
+// a death now is most likely an allocation that failed in a library that
+// does not check: Graphviz's renderers and pango dereference what malloc
+// gave them. Only system calls, as a signal handler may make.
+bool nearAddressLimit() {
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return false;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's only form
+    const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0) return false;
+    std::array<char, 64> text{};
+    const ssize_t got = read(statm, text.data(), text.size() - 1);
+    close(statm);
+    unsigned long long pages = 0;  // the first number: the size of the address space in use
+    for (const char* c = text.begin(); got > 0 && c < text.begin() + got && *c >= '0' && *c <= '9';
+         ++c)
+        pages = pages * 10 + static_cast<unsigned>(*c - '0');
+    const unsigned long long used = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    // What one more allocation may ask for: a thread's stack is 8 MiB, and
+    // a quarter of the limit, up to 256 MiB, where the address space is the
+    // sanitizers' terabytes.
+    const unsigned long long margin =
+        std::clamp<unsigned long long>(space.rlim_cur / 4, 16ULL << 20, 256ULL << 20);
+    return used + margin >= space.rlim_cur;
+}
+
+extern "C" void onFatalSignal(int signal) {
+    if (nearAddressLimit()) _exit(outOfMemoryStatus);
+    static_cast<void>(std::signal(signal, SIG_DFL));
+    static_cast<void>(raise(signal));
+}
+
+// Sends the signals that a failed allocation ends in to onFatalSignal, on a
+// stack of their own, since the one that overflowed cannot run it.
+void catchFatalSignals() {
+    static std::array<char, 65536> stack{};
+    stack_t alternate{};
+    alternate.ss_sp = stack.data();
+    alternate.ss_size = stack.size();
+    if (sigaltstack(&alternate, nullptr) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGTRAP, SIGILL})
+        static_cast<void>(sigaction(signal, &action, nullptr));
+}
+
+std::chrono::microseconds cpuTimeOf(const rusage& usage) {
+    const auto seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec;
+    const auto micros = usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    return std::chrono::seconds(seconds) + std::chrono::microseconds(micros);
 }
 
 // Both ends of a pipe, closed with this object unless handed on.
@@ -61,9 +137,12 @@ public:
 };
 
 // The child's side: does the work and ends with its status, never returning.
-[[noreturn]] void runChild(const Work& work, Pipe& result, Pipe& messages) {
+[[noreturn]] void runChild(const Work& work, std::chrono::seconds cpuLimit, Pipe& result,
+                           Pipe& messages) {
     // Killed with the parent, so that no attempt outlives the program.
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // NOLINT(cppcoreguidelines-pro-type-vararg): its only form
+    limitCpu(cpuLimit);
+    catchFatalSignals();
     result.closeReading();
     messages.closeReading();
     dup2(messages.writing(), STDERR_FILENO);
@@ -113,9 +192,10 @@ bool collect(int resultFd, int messagesFd, std::chrono::steady_clock::time_point
     return true;
 }
 
-int waitFor(pid_t child) {
+// The child's status once it has ended, and the processor time it used.
+int waitFor(pid_t child, rusage& usage) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     return status;
 }
@@ -131,8 +211,8 @@ bool memoryIsShort(std::size_t needed) {
 
 }  // namespace
 
-Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit,
-                    std::size_t memoryNeeded) {
+Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit, std::size_t memoryNeeded,
+                    std::chrono::seconds cpuLimit) {
     Attempt attempt;
     Pipe result;
     Pipe messages;
@@ -140,7 +220,7 @@ Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit,
     const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     const pid_t child = fork();
     if (child < 0) return attempt;
-    if (child == 0) runChild(work, result, messages);
+    if (child == 0) runChild(work, cpuLimit, result, messages);
 
     result.closeWriting();
     messages.closeWriting();
@@ -148,12 +228,20 @@ Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit,
     const bool inTime =
         collect(result.reading(), messages.reading(), deadline, attempt.bytes, said);
     if (!inTime) kill(child, SIGKILL);
-    const int status = waitFor(child);
+    rusage usage{};
+    const int status = waitFor(child, usage);
 
     using Outcome = Attempt::Outcome;
     const bool exited = WIFEXITED(status);
+    // SIGXCPU comes of the soft limit alone, SIGKILL of the hard one, a
+    // second on, as well as of others: the time used tells those apart.
+    const bool cpuUsedUp = cpuLimit.count() > 0 && WIFSIGNALED(status) &&
+                           (WTERMSIG(status) == SIGXCPU ||
+                            (WTERMSIG(status) == SIGKILL && cpuTimeOf(usage) >= cpuLimit));
     if (!inTime)
         attempt.outcome = Outcome::timedOut;
+    else if (cpuUsedUp)
+        attempt.outcome = Outcome::outOfCpu;
     else if (exited && WEXITSTATUS(status) == doneStatus)
         attempt.outcome = Outcome::done;
     else if (exited && WEXITSTATUS(status) == failedStatus)

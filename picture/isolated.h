@@ -18,7 +18,8 @@ struct Attempt {
         failed,       // the work ran to its end and said it failed
         outOfMemory,  // memory ran out, in the work or in a library under it
         crashed,      // the child died of a signal, or exited without a word
-        timedOut,     // the child ran past its time and was killed
+        timedOut,     // the child ran past its time on the clock and was killed
+        outOfCpu,     // the child used up its processor time and was killed
         notStarted,   // no child could be started
     };
     Outcome outcome = Outcome::notStarted;
@@ -30,13 +31,17 @@ struct Attempt {
 using Work = std::function<bool(std::string& bytes)>;
 
 // Runs `work` in a child process and hands back what it made. The child is
-// killed once `timeLimit` has passed. Whatever the child writes to standard
-// error is kept from the user: a library's messages span lines and are about
-// its own work. When the child dies, the death counts as running out of
-// memory if its messages say so, or if `memoryNeeded` bytes cannot be had in
-// this process either.
-Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit,
-                    std::size_t memoryNeeded);
+// killed once `timeLimit` has passed on the clock, or once it has used
+// `cpuLimit` of processor time, when that is not zero: the processor time
+// is the same on a loaded machine and across a stopped job, so only it
+// decides what the work can finish, and the clock is the last guard against
+// a child that waits for ever. Whatever the child writes to standard error
+// is kept from the user: a library's messages span lines and are about its
+// own work. When the child dies, the death counts as running out of memory
+// if its messages say so, or if `memoryNeeded` bytes cannot be had in this
+// process either.
+Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit, std::size_t memoryNeeded,
+                    std::chrono::seconds cpuLimit = {});
 
 }  // namespace picture
 

@@ -18,8 +18,9 @@ constexpr std::size_t pairsPerBlock = 64;
 
 // Writes the page of `dialogue`. `drawing` is Graphviz's SVG element (from
 // "<svg" to "</svg>") of every vertex and of the route of every added pair,
-// pair k's (from 0, as in dialogue.pairs) an element with id "b-e<k>" and
-// class "edge", in the block (a group of class "block") of its pairs. The page draws the reversed
+// pair k's (from 0, as in dialogue.pairs) an element with the id ids.h gives
+// it, "b-e<k>", and class "edge", in the block (a group of class "block") of
+// its pairs. The page draws the reversed
 // graph from a copy of it that it makes when it is first idle or shows the reversal, its ids begun
 // with "a-" for "b-". `name` names the transcript (a file's name, or "standard input") in the
 // page's title; it is data, and can put no markup into the page.

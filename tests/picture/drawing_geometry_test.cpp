@@ -107,6 +107,14 @@ const std::vector<Case>& cases() {
            {6, 5},
            {7, 9}}}},
         {"SelfLoops", {5, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 0}, {3, 3}, {4, 3}, {4, 4}}}},
+        // Dense: dot's routes and neato's first run over a vertex, and neato's
+        // second, with more room around the vertices, keeps them off.
+        {"NeedsNeatoWithMoreRoom",
+         {8, {{0, 1}, {6, 4}, {4, 5}, {5, 2}, {6, 7}, {5, 1}, {3, 5}, {4, 7}, {6, 2}, {3, 7},
+              {5, 6}, {0, 2}, {0, 6}, {2, 4}, {4, 2}, {2, 7}, {2, 0}, {5, 3}, {7, 4}, {6, 3},
+              {7, 1}, {4, 0}, {1, 3}, {1, 2}, {7, 6}, {2, 3}, {4, 6}, {3, 2}, {0, 4}, {7, 0},
+              {1, 6}, {6, 1}, {4, 1}, {2, 5}, {0, 3}, {5, 0}, {6, 0}, {6, 5}, {1, 5}, {2, 1},
+              {5, 7}, {1, 4}, {4, 3}, {3, 0}, {7, 3}, {0, 5}, {5, 4}}}},
         // circo's router crashes on this one (SIGSEGV): the other routings draw it.
         {"CrashesARouter", crashesARouter()},
     };

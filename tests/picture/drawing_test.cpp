@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -482,5 +484,129 @@ TEST_P(RouterCrash, StillGivesTheWholeDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Picture, RouterCrash, ::testing::Values("svg", "html", "png", "pdf"));
+
+// A connected graph of `n` vertices: a ring, and a chord from each vertex
+// to the one `reach` further on.
+std::string ringWithChords(int n, int reach) {
+    std::string input = std::to_string(n);
+    for (int v = 0; v < n; ++v)
+        input += ' ' + std::to_string(v) + ' ' + std::to_string((v + 1) % n) + ' ' +
+                 std::to_string(v) + ' ' + std::to_string((v + reach) % n);
+    return input + " -1 -1";
+}
+
+// Whether every edge's path in an SVG runs straight: each of its points
+// within half a point of the line from its first to its last.
+bool edgesStraight(const std::string& svg) {
+    const std::regex path(
+        R"re(<g id="[ab]&#45;e\d+" class="edge">\n<title>[^<]*</title>\n<path [^>]* d="M([^"]*)")re");
+    const std::regex number(R"(-?[\d.]+)");
+    int paths = 0;
+    for (std::sregex_iterator m(svg.begin(), svg.end(), path), end; m != end; ++m, ++paths) {
+        const std::string d = (*m)[1];
+        std::vector<double> v;
+        for (std::sregex_iterator n(d.begin(), d.end(), number); n != end; ++n)
+            v.push_back(std::stod(n->str()));
+        const double x0 = v[0];
+        const double y0 = v[1];
+        const double x1 = v[v.size() - 2];
+        const double y1 = v.back();
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        for (std::size_t i = 2; i + 1 < v.size(); i += 2)
+            if (std::abs((x1 - x0) * (y0 - v[i + 1]) - (x0 - v[i]) * (y1 - y0)) / length > 0.5)
+                return false;
+    }
+    return paths > 0;
+}
+
+// A Graphviz of the core and layout plugins named, with their configuration
+// written by dot where `configured`, in a folder of the scratch's.
+std::string partialGraphviz(const Scratch& scratch, const std::string& name,
+                            const std::vector<std::string>& plugins, bool configured) {
+    std::string dir = scratch.path(name);
+    std::string command = "mkdir '" + dir + "'";
+    for (const std::string& plugin : plugins) {
+        command += " && ln -s " GRAPHVIZ_PLUGINS "/libgvplugin_";
+        command += plugin;
+        command += ".so.6 '" + dir + "'";
+    }
+    if (configured) command += " && GVBINDIR='" + dir + "' '" DOT_PATH "' -c";
+    EXPECT_EQ(scratch.run(command).status, 0) << command;
+    return dir;
+}
+
+// Without the renderer asked for, the drawing is refused in one line, and
+// nothing is written; the note on straight edges comes with straight edges
+// alone, and only when they are.
+TEST(Children, SayWhatThisGraphvizCannotDo) {
+    const Scratch scratch;
+    const std::string graph = scratch.transcript(ringWithChords(40, 7));
+    const std::string layoutOnly =
+        partialGraphviz(scratch, "layout", {"core", "dot_layout", "neato_layout"}, true);
+    const std::string unconfigured =
+        partialGraphviz(scratch, "bare", {"core", "dot_layout", "neato_layout"}, false);
+    for (const std::string& dir : {layoutOnly, unconfigured})
+        for (const char* format : {"png", "pdf"}) {
+            SCOPED_TRACE(dir + " " + format);
+            const std::string out = scratch.path(std::string("out.") + format);
+            std::string command = "GVBINDIR='" + dir + "' '" PICTURE_PATH "' -f ";
+            command += format;
+            command += " -o '" + out + "'";
+            const Outcome run = scratch.run(command, graph);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find("cannot render"), std::string::npos) << run.err;
+            EXPECT_FALSE(std::ifstream(out).good());
+        }
+    const std::string note = "they are drawn straight";
+    const Outcome routed = scratch.picture("-f svg", graph);
+    EXPECT_EQ(routed.status, 0);
+    EXPECT_EQ(routed.err, "");
+    EXPECT_FALSE(edgesStraight(routed.out));
+    // dot routes a graph of this size alone: without it, every edge is straight.
+    const std::string noDot = partialGraphviz(scratch, "nodot", {"core", "neato_layout"}, true);
+    const Outcome straight =
+        scratch.run("GVBINDIR='" + noDot + "' '" PICTURE_PATH "' -f svg", graph);
+    EXPECT_EQ(straight.status, 0);
+    EXPECT_NE(straight.err.find(note), std::string::npos) << straight.err;
+    EXPECT_TRUE(edgesStraight(straight.out));
+}
+
+// The drawing of a transcript is the same on a stopped job, continued after
+// longer than any routing takes.
+TEST(Children, AStoppedJobDrawsTheSame) {
+    const Scratch scratch;
+    const std::string transcript = scratch.path("t.txt");
+    writeFile(transcript, scratch.transcript(ringWithChords(60, 11)));
+    const Outcome alone = scratch.picture("-f svg '" + transcript + "'");
+    ASSERT_EQ(alone.status, 0);
+    const Outcome stopped =
+        scratch.run("(setsid '" PICTURE_PATH "' -f svg '" + transcript +
+                    "' & job=$!; sleep 0.1; kill -STOP -$job; sleep 6; kill -CONT -$job; "
+                    "wait $job)");
+    EXPECT_EQ(stopped.status, 0);
+    EXPECT_EQ(stopped.err, alone.err);
+    EXPECT_TRUE(stopped.out == alone.out) << "the drawing changed";
+}
+
+// graph-picture killed while Graphviz draws leaves none of its children
+// running, nor theirs: they are stopped first, so that none can end by itself.
+TEST(Children, NoneOutlivesTheProgram) {
+    const Scratch scratch;
+    const std::string transcript = scratch.path("t.txt");
+    writeFile(transcript, scratch.transcript(ringWithChords(60, 11)));
+    const Outcome run = scratch.run(
+        "('" PICTURE_PATH "' -f svg '" + transcript +
+        "' > /dev/null & p=$!; for i in $(seq 1000); do "
+        "kids=$(cat /proc/$p/task/*/children 2>/dev/null); grand=; "
+        "for k in $kids; do grand=\"$grand $(cat /proc/$k/task/*/children 2>/dev/null)\"; done; "
+        "[ -n \"$(echo $grand)\" ] && break; sleep 0.01; done; "
+        "kill -STOP $kids $grand; kill -KILL $p; sleep 0.5; echo $kids $grand | wc -w; "
+        "for k in $kids $grand; do grep -qv ') Z' /proc/$k/stat 2>/dev/null && echo alive $k; "
+        "done; kill -KILL $kids $grand 2>/dev/null; true)");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GE(std::stoi("0" + run.out), 2) << "a child and a routing of its";
+    EXPECT_EQ(run.out.find("alive"), std::string::npos) << run.out;
+}
 
 }  // namespace

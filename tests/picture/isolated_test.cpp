@@ -2,6 +2,7 @@
 // made handed back whole.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
@@ -107,6 +109,100 @@ TEST(Isolated, TheChildsMessagesStayWithIt) {
         2s, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(attempt.outcome, Outcome::done);
+}
+
+// Load and a stopped job change nothing that the processor time decides;
+// the clock ends only a child that would never end by itself.
+TEST(Isolated, AChildIsKilledAtItsProcessorTimeOrAtTheClock) {
+    struct Limited {
+        const char* name;
+        picture::Work work;
+        std::chrono::seconds clock;
+        Outcome expected;
+    };
+    const std::vector<Limited> cases = {
+        {"spins",
+         [](std::string&) {
+             for (volatile unsigned long spin = 0;; spin = spin + 1) {
+             }
+             return true;
+         },
+         60s, Outcome::outOfCpu},
+        {"staysStopped", [](std::string&) { return std::raise(SIGSTOP) == 0; }, 2s,
+         Outcome::timedOut},
+        {"waits",
+         [](std::string&) {
+             std::this_thread::sleep_for(60s);
+             return true;
+         },
+         2s, Outcome::timedOut},
+        // Stopped for longer than its processor time, then continued, as a
+        // job is by fg after Ctrl-Z.
+        {"isStoppedAWhile",
+         [](std::string& bytes) {
+             if (fork() == 0) {
+                 std::this_thread::sleep_for(2s);
+                 kill(getppid(), SIGCONT);
+                 _exit(0);
+             }
+             static_cast<void>(std::raise(SIGSTOP));
+             bytes = "drawn";
+             return true;
+         },
+         30s, Outcome::done},
+    };
+    for (const Limited& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runIsolated(c.work, c.clock, 0, 1s).outcome, c.expected);
+    }
+}
+
+// Sets this process's limit on address space to what it uses and `more`.
+void limitAddressSpace(rlim_t more) {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlimit space{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + more, RLIM_INFINITY};
+    static_cast<void>(setrlimit(RLIMIT_AS, &space));
+}
+
+// A library that dereferences what a failed allocation gave it, or whose
+// thread could not have its stack, ran out of memory; a crash far from any
+// limit is a crash.
+TEST(Isolated, TellsRunningOutOfMemoryFromACrash) {
+    const std::vector<Case> cases = {
+        {"crashesAtTheLimit",
+         [](std::string&) {
+             limitAddressSpace(1 << 20);
+             return std::raise(SIGSEGV) == 0;
+         },
+         Outcome::outOfMemory},
+        {"abortsAtTheLimit",
+         [](std::string&) -> bool {
+             limitAddressSpace(1 << 20);
+             std::abort();
+         },
+         Outcome::outOfMemory},
+        {"crashesFarFromIt",
+         [](std::string&) {
+             limitAddressSpace(rlim_t{1} << 34);
+             return std::raise(SIGSEGV) == 0;
+         },
+         Outcome::crashed},
+        {"hasNoThread",
+         [](std::string&) -> bool {
+             static_cast<void>(std::fputs(
+                 "GLib-ERROR **: creating thread 'pango': Error creating thread: Resource "
+                 "temporarily unavailable\n",
+                 stderr));
+             std::abort();
+         },
+         Outcome::outOfMemory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runIsolated(c.work, 10s, 0).outcome, c.expected);
+    }
 }
 
 }  // namespace

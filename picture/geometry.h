@@ -1,0 +1,63 @@
+// The plane geometry of a drawing, free of Graphviz: points, the cubic Bezier
+// routes that edges run along, and the faults a layout can have (an edge over
+// a vertex it does not join, vertices overlapping, opposite edges drawn as
+// one line), with how large a layout comes out in a pane.
+#ifndef PICTURE_GEOMETRY_H
+#define PICTURE_GEOMETRY_H
+
+#include <vector>
+
+namespace picture {
+
+// A place or a size, in points.
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+// An edge's path as cubic Bezier pieces: its first point, then three more for
+// each piece. Empty where the edge is drawn straight.
+using Route = std::vector<Point>;
+
+// The vertices that an edge joins, by id.
+struct Ends {
+    int from = 0;
+    int to = 0;
+};
+
+// Where every vertex stands and how every edge runs, in points, with the
+// origin at the lower left.
+struct Figure {
+    std::vector<Point> at, size;  // each vertex's centre, and its width and height
+    // By edge: its route from the rim of its first vertex to the rim of its
+    // second, or empty where it is drawn straight between the two.
+    std::vector<Route> routes;
+    double width = 0, height = 0;
+};
+
+// `route` cut short where an arrowhead `length` long begins, the arrowhead
+// reaching to the route's end: its last piece is cut, and any piece after it
+// that the arrowhead covers whole is left out. Empty for a route of no piece.
+Route cutForArrowhead(Route route, double length);
+
+// How many times an edge passes over a vertex that is not one of its ends,
+// counted once for each edge and vertex; `ends` is by edge, as the routes are.
+int crossings(const Figure& figure, const std::vector<Ends>& ends);
+
+// How many pairs of vertices overlap.
+int overlaps(const Figure& figure);
+
+// How many pairs of opposite edges, u -> v and v -> u, both routed, never come
+// apart by more than `gap` points, and so read as one line. They are measured
+// only farther than `margin` from their ends, where their arrowheads stand
+// and where they leave their vertices' rims at points of their own.
+int drawnAsOne(const Figure& figure, const std::vector<Ends>& ends, double gap, double margin);
+
+// How large the figure is drawn in a pane of `pane` points, with `pad` points
+// around it on every side: the less it must be scaled down, the larger its
+// labels.
+double fill(const Figure& figure, Point pane, double pad);
+
+}  // namespace picture
+
+#endif

@@ -1,0 +1,362 @@
+#include "layout.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <sstream>
+
+#include "isolated.h"
+
+namespace picture {
+
+namespace {
+
+// Up to this size the edges are routed around the vertices: dot, which never
+// ran an edge over a vertex in our measurements, routes 60 vertices and 150
+// edges in a tenth of a second, but 150 and 400 in twenty seconds.
+const int routedVertices = 60;
+const int routedEdges = 150;
+// Up to this size neato routes too: it draws rings and sparse graphs rounder
+// than dot's ranks, but takes a quarter of a second at 30 and 60, and seconds
+// at 60 and 150. Where its routes run over a vertex, it is tried once more
+// with more room around the vertices, which keeps them off.
+const int roundVertices = 30;
+const int roundEdges = 60;
+// And up to this size circo, whose circles suit rings best, but which takes
+// a third of a second at 30 and 60, and crashes on some graphs.
+const int circleVertices = 20;
+const int circleEdges = 40;
+// Larger graphs have straight edges: neato places medium ones better than
+// sfdp, which stays fast on the largest.
+const int neatoVertices = 150;
+const int neatoEdges = 600;
+// Components of up to this many vertices go to dot when the graph is larger.
+const std::size_t maxSmallComponent = 7;
+
+// The page's pane at 1024x768, in CSS pixels: of the routings, the one drawn
+// largest in it is kept. A wider pane draws every layout larger.
+const Point pane{650, 600};
+
+// Points that the two edges of an opposite pair must come apart by somewhere
+// to be seen as two: dot keeps twin edges at least 7.7 apart with its
+// vertices 18 apart in a rank, neato at times only 2.
+const double oppositeGap = 7;
+
+// Points between the grid of small components and the rest of a large graph.
+const double componentGap = 72;
+
+bool isSmall(GraphSize size, int maxVertices, int maxEdges) {
+    return size.vertices <= maxVertices && size.edges <= maxEdges;
+}
+
+// How to place vertices: an engine, a variant of its layout, and whether the
+// edges are routed around the vertices or left straight.
+struct Engine {
+    const char* name;
+    const char* variant;  // dot: the direction of its ranks; neato: the room left around vertices
+    bool routed;
+    bool onlyAfterFaults = false;  // tried only when the routing before it had faults
+};
+
+// The engines that route a graph of this size, in the order tried.
+std::vector<Engine> routers(GraphSize size) {
+    std::vector<Engine> engines;
+    if (!isSmall(size, routedVertices, routedEdges)) return engines;
+    engines.push_back({"dot", "TB", true});
+    engines.push_back({"dot", "LR", true});
+    if (isSmall(size, roundVertices, roundEdges)) {
+        engines.push_back({"neato", "", true});
+        engines.push_back({"neato", "+12", true, true});
+    }
+    if (isSmall(size, circleVertices, circleEdges)) engines.push_back({"circo", "", true});
+    return engines;
+}
+
+// The engine's own attributes: dot's ranks packed close, the others keeping
+// vertices apart.
+void declareEngine(const Cgraph& g, const Engine& engine) {
+    g.declare(AGRAPH, "splines", engine.routed ? "true" : "false");
+    if (std::string(engine.name) == "dot") {
+        g.declare(AGRAPH, "rankdir", engine.variant);
+        g.declare(AGRAPH, "nodesep", "0.25");  // twin edges are drawn some 8 points apart
+        g.declare(AGRAPH, "ranksep", "0.25");
+        g.declare(AGRAPH, "pack", "true");  // components in a grid, not in one long row
+        g.declare(AGRAPH, "packmode", "array");
+    } else if (std::string(engine.name) == "circo") {
+        g.declare(AGRAPH, "mindist", "0.3");
+    } else {
+        g.declare(AGRAPH, "overlap", "false");
+        if (*engine.variant != '\0') g.declare(AGRAPH, "sep", engine.variant);
+    }
+    // The routes end at both rims; the drawing adds the arrowheads, at
+    // either end.
+    g.declare(AGEDGE, "dir", "none");
+}
+
+// The number of vertices in the component of each vertex, the edges taken in
+// either direction: a union-find over the added pairs.
+std::vector<std::size_t> componentSizes(const Dialogue& dialogue) {
+    const auto count = static_cast<std::size_t>(dialogue.vertexCount);
+    std::vector<std::size_t> parent(count);
+    for (std::size_t v = 0; v < count; ++v) parent[v] = v;
+    const auto root = [&parent](std::size_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    for (const Pair& pair : dialogue.pairs)
+        if (pair.outcome == Pair::Outcome::added)
+            parent[root(static_cast<std::size_t>(pair.from))] =
+                root(static_cast<std::size_t>(pair.to));
+    std::vector<std::size_t> size(count, 0);
+    for (std::size_t v = 0; v < count; ++v) ++size[root(v)];
+    std::vector<std::size_t> sizes(count);
+    for (std::size_t v = 0; v < count; ++v) sizes[v] = size[root(v)];
+    return sizes;
+}
+
+// The box that some vertices fill once placed.
+struct Box {
+    double width = 0;
+    double height = 0;
+};
+
+// The edges to lay out, by pair: null where there is none. The second edge
+// of an opposite pair is laid out as a second edge of the first, `turned`,
+// and its route turned round: the engines keep such twins apart, where they
+// may draw u -> v and v -> u as one line.
+struct LaidOutEdges {
+    std::vector<Agedge_t*> edges;
+    std::vector<bool> turned;
+};
+
+LaidOutEdges addLaidOutEdges(const Cgraph& g, const Dialogue& dialogue,
+                             const std::vector<Agnode_t*>& nodes) {
+    LaidOutEdges added{std::vector<Agedge_t*>(dialogue.pairs.size(), nullptr),
+                       std::vector<bool>(dialogue.pairs.size(), false)};
+    for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
+        const Pair& pair = dialogue.pairs[k];
+        if (pair.outcome != Pair::Outcome::added) continue;
+        Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
+        Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
+        if (from == nullptr) continue;  // both ends are chosen, or neither
+        added.turned[k] = g.find(to, from) != nullptr;
+        added.edges[k] = added.turned[k] ? g.twin(to, from, k) : g.edge(from, to);
+    }
+    return added;
+}
+
+// Places the `chosen` vertices, with the edges between them, by `engine`,
+// and writes their places, sizes and routes into `layout`, raised by `rise`.
+// Nothing when Graphviz could not.
+std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const Dialogue& dialogue,
+                         const std::vector<bool>& chosen, double rise, Layout& layout) {
+    if (std::find(chosen.begin(), chosen.end(), true) == chosen.end()) return Box{};
+    const Cgraph g("layout");
+    declareLook(g);
+    declareEngine(g, engine);
+    std::vector<Agnode_t*> nodes(chosen.size(), nullptr);
+    for (std::size_t v = 0; v < chosen.size(); ++v)
+        if (chosen[v]) nodes[v] = g.node(std::to_string(v));
+    const LaidOutEdges edges = addLaidOutEdges(g, dialogue, nodes);
+
+    const LaidOut laidOut(graphviz, g, engine.name);
+    // Rendering to DOT attaches the places to the graph as attributes.
+    if (!laidOut.ok() || !rendered(graphviz, g, "dot")) return std::nullopt;
+
+    const std::vector<double> corners = numbersOf(Cgraph::valueOf(g.get(), "bb"));
+    if (corners.size() != 4) return std::nullopt;
+    const Box box{corners[2] - corners[0], corners[3] - corners[1]};
+    const auto moved = [&corners, rise](Point p) {
+        return Point{p.x - corners[0], p.y - corners[1] + rise};
+    };
+    bool placed = true;
+    for (std::size_t v = 0; v < nodes.size(); ++v) {
+        if (nodes[v] == nullptr) continue;
+        const std::vector<double> at = numbersOf(Cgraph::valueOf(nodes[v], "pos"));
+        placed = placed && at.size() == 2;
+        if (at.size() != 2) continue;
+        layout.at[v] = moved({at[0], at[1]});
+        layout.size[v] = {std::stod(Cgraph::valueOf(nodes[v], "width")) * pointsPerInch,
+                          std::stod(Cgraph::valueOf(nodes[v], "height")) * pointsPerInch};
+    }
+    for (std::size_t k = 0; engine.routed && k < edges.edges.size(); ++k) {
+        if (edges.edges[k] == nullptr) continue;
+        Route& route = layout.routes[k];
+        route = routeOf(Cgraph::valueOf(edges.edges[k], "pos"));
+        for (Point& p : route) p = moved(p);
+        if (edges.turned[k]) std::reverse(route.begin(), route.end());
+    }
+    return placed ? std::optional<Box>(box) : std::nullopt;
+}
+
+// A layout with every vertex at the origin and no route, to be filled in.
+Layout emptyLayout(const Dialogue& dialogue, const std::string& engine) {
+    Layout layout;
+    layout.engine = engine;
+    layout.at.resize(static_cast<std::size_t>(dialogue.vertexCount));
+    layout.size.resize(layout.at.size());
+    layout.routes.resize(dialogue.pairs.size());
+    return layout;
+}
+
+// The whole graph placed by `engine`.
+std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine,
+                                  const Dialogue& dialogue) {
+    Layout layout = emptyLayout(dialogue, engine.name);
+    const std::optional<Box> all =
+        place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true), 0, layout);
+    if (!all) return std::nullopt;
+    layout.width = all->width;
+    layout.height = all->height;
+    return layout;
+}
+
+// A large graph, with straight edges. The force-directed engines take
+// seconds for every few hundred components, and most components of a large
+// sparse graph are small: dot draws those clearly, packed in a grid below the
+// rest.
+std::optional<Layout> placedStraight(const Graphviz& graphviz, const Dialogue& dialogue,
+                                     GraphSize size) {
+    const Engine spread{isSmall(size, neatoVertices, neatoEdges) ? "neato" : "sfdp", "", false};
+    Layout layout = emptyLayout(dialogue, spread.name);
+    const std::vector<std::size_t> sizes = componentSizes(dialogue);
+    std::vector<bool> small(sizes.size());
+    std::vector<bool> large(sizes.size());
+    for (std::size_t v = 0; v < sizes.size(); ++v) {
+        small[v] = sizes[v] <= maxSmallComponent;
+        large[v] = !small[v];
+    }
+    const std::optional<Box> grid =
+        place(graphviz, {"dot", "TB", false}, dialogue, small, 0, layout);
+    if (!grid) return std::nullopt;
+    const double gap = grid->height > 0 ? componentGap : 0;
+    const std::optional<Box> rest =
+        place(graphviz, spread, dialogue, large, grid->height + gap, layout);
+    if (!rest) return std::nullopt;
+    layout.width = std::max(grid->width, rest->width);
+    layout.height = rest->height > 0 ? grid->height + gap + rest->height : grid->height;
+    return layout;
+}
+
+// A layout's figure as text, to be handed from a child process, and read
+// back into a layout of the same graph.
+std::string encoded(const Figure& figure) {
+    std::ostringstream text;
+    text.precision(10);
+    text << figure.width << ' ' << figure.height << '\n';
+    for (std::size_t v = 0; v < figure.at.size(); ++v)
+        text << figure.at[v].x << ' ' << figure.at[v].y << ' ' << figure.size[v].x << ' '
+             << figure.size[v].y << '\n';
+    for (const Route& route : figure.routes) {
+        text << route.size();
+        for (const Point& p : route) text << ' ' << p.x << ' ' << p.y;
+        text << '\n';
+    }
+    return text.str();
+}
+
+bool decode(const std::string& bytes, Figure& figure) {
+    std::istringstream text(bytes);
+    text >> figure.width >> figure.height;
+    for (std::size_t v = 0; v < figure.at.size(); ++v)
+        text >> figure.at[v].x >> figure.at[v].y >> figure.size[v].x >> figure.size[v].y;
+    for (Route& route : figure.routes) {
+        std::size_t count = 0;
+        text >> count;
+        route.assign(text ? count : 0, Point{});
+        for (Point& p : route) text >> p.x >> p.y;
+    }
+    return !text.fail();
+}
+
+// What went wrong in a routing attempt, for the note.
+std::string failureOf(Attempt::Outcome outcome) {
+    switch (outcome) {
+        case Attempt::Outcome::outOfCpu:
+            return "ran out of time";
+        case Attempt::Outcome::timedOut:
+            return "was still waiting at the wall-clock limit";
+        case Attempt::Outcome::outOfMemory:
+            return "ran out of memory";
+        case Attempt::Outcome::crashed:
+            return "crashed";
+        default:
+            return "failed";
+    }
+}
+
+// The graph placed and routed by `engine` in a child process; nothing, and
+// how the attempt ended in `outcome`, when it could not be.
+std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
+                               const Dialogue& dialogue, Budget budget, Attempt::Outcome& outcome) {
+    const Attempt attempt = runIsolated(
+        [&](std::string& bytes) {
+            const std::optional<Layout> layout = placedWhole(graphviz, engine, dialogue);
+            if (layout) bytes = encoded(*layout);
+            return layout.has_value();
+        },
+        budget.clock, budget.memoryNeeded, budget.cpu);
+    outcome = attempt.outcome;
+    Layout layout = emptyLayout(dialogue, engine.name);
+    if (outcome != Attempt::Outcome::done || !decode(attempt.bytes, layout)) return std::nullopt;
+    return layout;
+}
+
+// The pairs' ends, by pair, as the faults are counted on.
+std::vector<Ends> endsOf(const Dialogue& dialogue) {
+    std::vector<Ends> ends(dialogue.pairs.size());
+    std::transform(dialogue.pairs.begin(), dialogue.pairs.end(), ends.begin(),
+                   [](const Pair& pair) {
+                       return Ends{pair.from, pair.to};
+                   });
+    return ends;
+}
+
+// An edge over a vertex, vertices over one another and opposite edges drawn
+// as one, all counted alike.
+int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
+    return crossings(layout, ends) + overlaps(layout) +
+           drawnAsOne(layout, ends, oppositeGap, arrowLength);
+}
+
+double filled(const Layout& layout) { return fill(layout, pane, padInches * pointsPerInch); }
+
+}  // namespace
+
+GraphSize sizeOf(const Dialogue& dialogue) { return {dialogue.vertexCount, addedCount(dialogue)}; }
+
+std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue, GraphSize size,
+                             Budget routing) {
+    // Of the routings, the fewest faults, then the largest in the pane.
+    const std::vector<Engine> engines = routers(size);
+    const std::vector<Ends> ends = endsOf(dialogue);
+    std::optional<Layout> best;
+    int fewest = 0;
+    int faultsBefore = 0;  // of the routing before, or 1 if it failed
+    Attempt::Outcome failure = Attempt::Outcome::done;
+    const bool ready = engines.empty() || graphviz.readyToFork();
+    if (!ready) failure = Attempt::Outcome::notStarted;
+    for (const Engine& engine : ready ? engines : std::vector<Engine>{}) {
+        if (engine.onlyAfterFaults && faultsBefore == 0) continue;
+        Attempt::Outcome outcome = Attempt::Outcome::done;
+        const std::optional<Layout> layout = routedBy(graphviz, engine, dialogue, routing, outcome);
+        if (!layout) {
+            failure = outcome;
+            faultsBefore = 1;
+            continue;
+        }
+        faultsBefore = faultsOf(*layout, ends);
+        if (!best || faultsBefore < fewest ||
+            (faultsBefore == fewest && filled(*layout) > filled(*best))) {
+            best = layout;
+            fewest = faultsBefore;
+        }
+    }
+    if (best) return best;
+    std::optional<Layout> straight = placedStraight(graphviz, dialogue, size);
+    if (straight && !engines.empty())
+        straight->note = "Graphviz " + failureOf(failure) +
+                         " routing the edges around the vertices: they are drawn straight";
+    return straight;
+}
+
+}  // namespace picture

@@ -1,0 +1,58 @@
+// Where the vertices stand and how the edges run: the layout that every
+// drawing of a dialogue shares, the Graphviz engines that may make it, the
+// sizes each is tried up to, the choice among their layouts, and the text
+// that carries a layout back from the child process that made it.
+#ifndef PICTURE_LAYOUT_H
+#define PICTURE_LAYOUT_H
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "graphviz.h"
+#include "transcript.h"
+
+namespace picture {
+
+// The figure of the graph after the dialogue's last pair, its routes by pair:
+// a pair not added has none.
+struct Layout : Figure {
+    std::string engine;  // the Graphviz engine that placed the vertices
+    std::string note;    // why the drawing is plainer than it should be; empty when it is not
+};
+
+// How large a graph is, worked out once for all that depends on it.
+struct GraphSize {
+    int vertices = 0;
+    int edges = 0;  // the added pairs
+};
+
+GraphSize sizeOf(const Dialogue& dialogue);
+
+// What a child process may take: it is killed once it has used `cpu` of
+// processor time, or, as the last guard against one that waits for ever,
+// once `clock` has passed; its death is taken for running out of memory when
+// `memoryNeeded` bytes cannot be had.
+struct Budget {
+    std::chrono::seconds cpu;
+    std::chrono::seconds clock;
+    std::size_t memoryNeeded;
+};
+
+// Places the vertices of the graph after the dialogue's last pair, of `size`,
+// and routes its edges around them where that can be done in time. Each
+// engine that routes is tried in a child process of its own, within
+// `routing`, so that a crash or a hang in Graphviz costs only that attempt. Of the routings, the
+// one with the fewest faults (an edge over a vertex it does not join, vertices overlapping,
+// opposite edges drawn as one) and then the one drawn largest in the page's pane is kept. Larger
+// graphs, or a graph that no engine could route, get straight edges between places that a
+// force-directed engine chose. Nothing when Graphviz could not place the vertices.
+std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue, GraphSize size,
+                             Budget routing);
+
+}  // namespace picture
+
+#endif

@@ -1,0 +1,158 @@
+// The faults a layout can have, judged on figures made by hand: no Graphviz
+// is needed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geometry.h"
+
+namespace {
+
+using picture::Ends;
+using picture::Figure;
+using picture::Point;
+using picture::Route;
+
+// A straight route from `a` to `b`, as one cubic piece.
+Route straight(Point a, Point b) {
+    return {a,
+            {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3},
+            {a.x + 2 * (b.x - a.x) / 3, a.y + 2 * (b.y - a.y) / 3},
+            b};
+}
+
+// Vertices 40 wide and 20 high at `at`.
+Figure figureOf(const std::vector<Point>& at, const std::vector<Route>& routes) {
+    Figure figure;
+    figure.at = at;
+    figure.size.assign(at.size(), Point{40, 20});
+    figure.routes = routes;
+    return figure;
+}
+
+// The figure with its last vertex shrunk to lie within the first.
+Figure within(Figure figure) {
+    figure.size.back() = {4, 2};
+    return figure;
+}
+
+struct FaultCase {
+    const char* name;
+    Figure figure;
+    std::vector<Ends> ends;
+    int crossings;
+    int overlaps;
+    int drawnAsOne;
+};
+
+TEST(Geometry, CountsEachFaultOnItsOwn) {
+    const Point a{0, 0};
+    const Point b{200, 0};
+    const Point middle{100, 0};  // on the line from a to b
+    const Point aside{100, 80};  // off it
+    const std::vector<FaultCase> cases = {
+        {"anEdgeBetweenItsEnds",
+         figureOf({a, b}, {straight({20, 0}, {180, 0})}),
+         {{0, 1}},
+         0,
+         0,
+         0},
+        {"anEdgeOverAThirdVertex",
+         figureOf({a, b, middle}, {straight({20, 0}, {180, 0})}),
+         {{0, 1}},
+         1,
+         0,
+         0},
+        {"anEdgeAroundIt",
+         figureOf({a, b, middle}, {{{20, 0}, {60, 60}, {140, 60}, {180, 0}}}),
+         {{0, 1}},
+         0,
+         0,
+         0},
+        {"anEdgeDrawnStraightIsNotJudged", figureOf({a, b, middle}, {{}}), {{0, 1}}, 0, 0, 0},
+        {"overlappingVertices", figureOf({a, {30, 10}, aside}, {}), {}, 0, 1, 0},
+        {"verticesThatOnlyTouchAtARim", figureOf({a, {41, 0}}, {}), {}, 0, 0, 0},
+        {"oneVertexWithinAnother", within(figureOf({a, {2, 1}}, {})), {}, 0, 1, 0},
+        {"oppositeEdgesOnOneLine",
+         figureOf({a, b}, {straight({20, 0}, {180, 0}), straight({180, 2}, {20, 2})}),
+         {{0, 1}, {1, 0}},
+         0,
+         0,
+         1},
+        {"oppositeEdgesApartInTheMiddle",
+         figureOf({a, b}, {{{20, 0}, {60, 30}, {140, 30}, {180, 0}},
+                           {{180, 0}, {140, -30}, {60, -30}, {20, 0}}}),
+         {{0, 1}, {1, 0}},
+         0,
+         0,
+         0},
+        // Apart only where they leave their rims, under their arrowheads.
+        {"oppositeEdgesOnOneLineBetweenTheirEnds",
+         figureOf({a, b}, {{{20, 5},
+                            {23, 3},
+                            {27, 1},
+                            {30, 0},
+                            {80, 0},
+                            {120, 0},
+                            {170, 0},
+                            {173, 1},
+                            {177, 3},
+                            {180, 5}},
+                           {{180, -5},
+                            {177, -3},
+                            {173, -1},
+                            {170, 1},
+                            {120, 1},
+                            {80, 1},
+                            {30, 1},
+                            {27, -1},
+                            {23, -3},
+                            {20, -5}}}),
+         {{0, 1}, {1, 0}},
+         0,
+         0,
+         1},
+        {"edgesOnOneLineThatAreNotOpposite",
+         figureOf({a, b, aside}, {straight({20, 0}, {180, 0}), straight({20, 2}, {180, 2})}),
+         {{0, 1}, {0, 1}},
+         0,
+         0,
+         0},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(picture::crossings(c.figure, c.ends), c.crossings);
+        EXPECT_EQ(picture::overlaps(c.figure), c.overlaps);
+        EXPECT_EQ(picture::drawnAsOne(c.figure, c.ends, 7, 8), c.drawnAsOne);
+    }
+}
+
+TEST(Geometry, AnArrowheadTakesTheEndOfTheLastPieceAlone) {
+    const Route route = {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {50, 0}, {70, 0}, {90, 0}};
+    const Route cut = picture::cutForArrowhead(route, 8);
+    ASSERT_EQ(cut.size(), route.size());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(cut[i].x, route[i].x) << i;
+    EXPECT_NEAR(cut.back().x, 82, 1e-6);
+    EXPECT_NEAR(cut.back().y, 0, 1e-9);
+    // Still a straight line, its points in order.
+    EXPECT_LT(cut[4].x, cut[5].x);
+    EXPECT_LT(cut[5].x, cut[6].x);
+    EXPECT_TRUE(picture::cutForArrowhead({{0, 0}, {1, 1}}, 8).empty());
+    // A last piece shorter than the arrowhead goes, and the one before is cut.
+    const Route shortEnd = {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30.3, 0}, {30.6, 0}, {31, 0}};
+    const Route cutShort = picture::cutForArrowhead(shortEnd, 8);
+    ASSERT_EQ(cutShort.size(), 4U);
+    EXPECT_NEAR(cutShort.back().x, 23, 1e-6);
+}
+
+TEST(Geometry, FillIsTheScaleThatTheTighterSideAllows) {
+    Figure figure;
+    figure.width = 300;
+    figure.height = 100;
+    EXPECT_DOUBLE_EQ(picture::fill(figure, {650, 600}, 10), 650.0 / 320);
+    figure.height = 600;
+    EXPECT_DOUBLE_EQ(picture::fill(figure, {650, 600}, 10), 600.0 / 620);
+}
+
+}  // namespace
