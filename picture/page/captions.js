@@ -5,7 +5,9 @@
 const Captions = ((Steps) => {
   const { ADDED, OUT_OF_BOUNDS, DUPLICATE } = Steps;
 
-  function describe(steps, k) {
+  // What step k says; `flipped` when the last step shows the graph before
+  // its reversal.
+  function describe(steps, k, flipped = false) {
     const vertexCount = steps.vertexCount;
     const edgeCount = steps.walk.length;
     const pair = steps.pairTakenAt(k);
@@ -30,21 +32,23 @@ const Captions = ((Steps) => {
             ? duplicateNote(steps, pair)
             : "";
     } else if (turned === undefined) {
-      caption =
+      caption = "Reversal: the reversed graph starts empty";
+      note =
         edgeCount === 0
-          ? "Reversal: the graph has no edges, so the reversed graph stays empty"
-          : "Reversal: the reversed graph starts empty; its " +
-            edgeCount +
-            (edgeCount === 1 ? " edge is" : " edges are") +
-            " turned one by one, sources ascending";
+          ? "The graph has no edges, so the reversed graph stays empty."
+          : edgeCount === 1
+            ? "Its one edge is turned next."
+            : `Its ${edgeCount} edges are turned one by one, from the lowest source up.`;
     } else {
       const [, u, v] = steps.pairs[turned];
       const nth = k - steps.reversalStart;
-      caption =
-        `Reversal, edge ${nth} of ${edgeCount}: ${u} -> ${v} becomes ${v} -> ${u}, ` +
-        `appended to the list of ${v}`;
+      caption = `Reversal, edge ${nth} of ${edgeCount}: ${u} -> ${v} becomes ${v} -> ${u}`;
+      note = `${u} goes at the end of the list of ${v} in the reversed graph.`;
     }
-    if (k === steps.lastStep && steps.reversalStart === -1)
+    if (flipped) {
+      caption = "Before the reversal: the graph the pairs made";
+      note = "B, or Show after, shows the reversed graph again.";
+    } else if (k === steps.lastStep && steps.reversalStart === -1)
       note = join(note, "The transcript ends before the reversal.");
     else if (k === steps.lastStep)
       note = join(note, "The reversal is complete: every list is in ascending order.");
@@ -65,7 +69,12 @@ const Captions = ((Steps) => {
         : vertexCount === 1
           ? "the only vertex is 0"
           : "the vertices are 0 to " + (vertexCount - 1);
-    return which + ": " + vertices + ".";
+    return (
+      which +
+      ": " +
+      vertices +
+      '. Despite its "Abort.", the program goes on: it drops the pair and asks for the next.'
+    );
   }
 
   function duplicateNote(steps, pair) {

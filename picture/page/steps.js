@@ -59,6 +59,9 @@ const Steps = (() => {
     // Where pair k's entry stands in its source's list.
     const positionInList = new Map();
     for (const list of bySource) list.forEach((k, at) => positionInList.set(k, at));
+    // How many of the first k pairs added an edge.
+    const addedBefore = new Int32Array(pairCount + 1);
+    pairs.forEach((pair, k) => (addedBefore[k + 1] = addedBefore[k] + (pair[0] === ADDED)));
 
     return {
       vertexCount,
@@ -73,6 +76,8 @@ const Steps = (() => {
       clamp: (k) => Math.max(0, Math.min(lastStep, k)),
       // How many pairs step k has taken, and how many edges it has turned.
       pairsTaken: (k) => Math.min(k, pairCount),
+      // The edges of the graph after step k's pairs.
+      edgesAdded: (k) => addedBefore[Math.min(k, pairCount)],
       edgesTurned: (k) => (dialogue.reversed && k > pairCount ? k - reversalStart : 0),
       inReversal: (k) => dialogue.reversed && k > pairCount,
       // The pair that step k took, or undefined.

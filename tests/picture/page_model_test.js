@@ -150,6 +150,7 @@ test("a line is written as the program writes it", () => {
 test("what each step says", async (t) => {
   const lastNote = "The reversal is complete: every list is in ascending order.";
   const endsEarly = "The transcript ends before the reversal.";
+  const goesOn = ' Despite its "Abort.", the program goes on: it drops the pair and asks for the next.';
   // [what, dialogue, step, caption, message, note]
   const cases = [
     ["the start", mixed, 0, "Start: 4 vertices, no edges", "", ""],
@@ -168,7 +169,7 @@ test("what each step says", async (t) => {
       3,
       "Pair 3 of 7: 4 1 rejected",
       "4 1 is out of bounds",
-      "4 is not a vertex: the vertices are 0 to 3.",
+      "4 is not a vertex: the vertices are 0 to 3." + goesOn,
     ],
     [
       "both ids out of bounds, of the only vertex",
@@ -176,7 +177,7 @@ test("what each step says", async (t) => {
       1,
       "Pair 1 of 1: 1 2 rejected",
       "m",
-      "1 and 2 are not vertices: the only vertex is 0.",
+      "1 and 2 are not vertices: the only vertex is 0." + goesOn,
     ],
     [
       "one id twice out of bounds, no vertex, as the last step",
@@ -184,7 +185,7 @@ test("what each step says", async (t) => {
       1,
       "Pair 1 of 1: 0 0 rejected",
       "m",
-      "0 is not a vertex: the graph has none. " + endsEarly,
+      "0 is not a vertex: the graph has none." + goesOn + " " + endsEarly,
     ],
     [
       "a duplicate",
@@ -198,41 +199,41 @@ test("what each step says", async (t) => {
       "the reversal's start",
       mixed,
       8,
-      "Reversal: the reversed graph starts empty; its 5 edges are turned one by one, sources ascending",
+      "Reversal: the reversed graph starts empty",
       "",
-      "",
+      "Its 5 edges are turned one by one, from the lowest source up.",
     ],
     [
       "the reversal's start of one edge",
       dialogueOf(2, [[ADDED, 0, 1]], true),
       2,
-      "Reversal: the reversed graph starts empty; its 1 edge is turned one by one, sources ascending",
+      "Reversal: the reversed graph starts empty",
       "",
-      "",
+      "Its one edge is turned next.",
     ],
     [
       "the reversal of no edge, its last step",
       dialogueOf(2, [[OUT_OF_BOUNDS, 5, 0, "m"]], true),
       2,
-      "Reversal: the graph has no edges, so the reversed graph stays empty",
+      "Reversal: the reversed graph starts empty",
       "",
-      lastNote,
+      "The graph has no edges, so the reversed graph stays empty. " + lastNote,
     ],
     [
       "a turned edge",
       mixed,
       9,
-      "Reversal, edge 1 of 5: 0 -> 3 becomes 3 -> 0, appended to the list of 3",
+      "Reversal, edge 1 of 5: 0 -> 3 becomes 3 -> 0",
       "",
-      "",
+      "0 goes at the end of the list of 3 in the reversed graph.",
     ],
     [
       "the last turned edge, a loop",
       mixed,
       13,
-      "Reversal, edge 5 of 5: 3 -> 3 becomes 3 -> 3, appended to the list of 3",
+      "Reversal, edge 5 of 5: 3 -> 3 becomes 3 -> 3",
       "",
-      lastNote,
+      "3 goes at the end of the list of 3 in the reversed graph. " + lastNote,
     ],
     [
       "the last pair of a transcript without the reversal",

@@ -322,7 +322,9 @@ void expectRejectionExplained(const Shown& shown, const Dialogue& d, int k) {
         note = bad.size() == 1 ? std::to_string(bad[0]) + " is not a vertex"
                                : std::to_string(bad[0]) + " and " + std::to_string(bad[1]) +
                                      " are not vertices";
-        note += ": the vertices are 0 to " + std::to_string(n - 1) + ".";
+        note += ": the vertices are 0 to " + std::to_string(n - 1) +
+                ". Despite its \"Abort.\", the program goes on: it drops the pair and asks for "
+                "the next.";
     } else if (!step.message.empty()) {
         int first = 1;
         while (d.steps[first].from != step.from || d.steps[first].to != step.to) ++first;
@@ -391,9 +393,9 @@ void expectReversalStep(const Shown& shown, const Dialogue& d, bool last) {
         EXPECT_EQ(shown.reversedListing, empty);
         EXPECT_EQ(shown.toTurn, edges);
         EXPECT_TRUE(shown.edges.empty());
-        EXPECT_EQ(shown.caption, "Reversal: the reversed graph starts empty; its " +
-                                     std::to_string(walk.size()) +
-                                     " edges are turned one by one, sources ascending");
+        EXPECT_EQ(shown.caption, "Reversal: the reversed graph starts empty");
+        EXPECT_EQ(shown.note, "Its " + std::to_string(walk.size()) +
+                                  " edges are turned one by one, from the lowest source up.");
         EXPECT_TRUE(shown.changed.empty());
         EXPECT_TRUE(shown.newEdges.empty());
         return;
@@ -405,9 +407,11 @@ void expectReversalStep(const Shown& shown, const Dialogue& d, bool last) {
     const std::string e = std::to_string(walk.size());
     EXPECT_EQ(shown.caption, "Reversal, edge " + e + " of " + e + ": " + std::to_string(u) +
                                  " -> " + std::to_string(v) + " becomes " + std::to_string(v) +
-                                 " -> " + std::to_string(u) + ", appended to the list of " +
-                                 std::to_string(v));
-    EXPECT_EQ(shown.note, "The reversal is complete: every list is in ascending order.");
+                                 " -> " + std::to_string(u));
+    EXPECT_EQ(shown.note, std::to_string(u) + " goes at the end of the list of " +
+                              std::to_string(v) +
+                              " in the reversed graph. The reversal is complete: every list is "
+                              "in ascending order.");
     EXPECT_EQ(shown.changed, std::vector<std::string>{graph.lines[u]});
     EXPECT_EQ(shown.newEdge, std::to_string(v) + "->" + std::to_string(u));
 }
