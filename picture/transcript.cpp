@@ -462,6 +462,7 @@ struct Step {
     Pair pair{Pair::Outcome::added, 0, 0};
     bool rejected = false;  // a message, then the listing as it stood
     bool reversal = false;  // the announcement of the reversal, instead of a listing
+    int retries = 0;        // the retry texts before the answer
     int typedLine = 0;      // where the two ids below were typed plainly; 0 if they were not
     int typedFrom = 0;
     int typedTo = 0;
@@ -758,7 +759,11 @@ private:
                 return failAt(step.typedLine,
                               join({"what the program writes for the pair typed on this line, ",
                                     decimal(step.typedFrom), " ", decimal(step.typedTo)}));
-            if (step.reversal) return Flow::goOn;
+            if (step.reversal) {
+                dialogue.retriesAtEnd = step.retries;
+                return Flow::goOn;
+            }
+            step.pair.retries = step.retries;
             dialogue.pairs.push_back(step.pair);
             if (edgeCount > static_cast<std::size_t>(limits.maxEdges))
                 return stop(Reading::State::tooLarge, join({"this graph has more than ",
@@ -795,6 +800,7 @@ private:
         if (s.atCut()) return endsHere("the rest of the prompt's line");
         typing.askPair();
         typing.retried(retries);
+        step.retries += static_cast<int>(retries);
         if (startsMessage(s)) return readMessage(s, step);
         readTypedPair(s.remaining(), step);
         if (lineEnds() == Flow::stop) return Flow::stop;
@@ -823,6 +829,7 @@ private:
             retries += s.skipAll(retry);
             if (s.atCut()) return endsHere(expected);
             typing.retried(retries);
+            step.retries += static_cast<int>(retries);
             if (startsMessage(s)) return readMessage(s, step);
             if (retries == 0 && beginsLike(line, header))
                 return checkedLine(s, s.take(header), "the adjacency listing's header");
