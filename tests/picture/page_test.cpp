@@ -472,7 +472,9 @@ TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
         "<script type=\"application/json\" id=\"dialogue\">"
         "\\{\"name\":\"[^\"<>&]*small.txt\",\"header\":\"Adjacencies: All Vertices and their "
         "respective adj "
-        "lists:\",\"vertexCount\":5,\"pairsPerBlock\":\\d+,\"pairs\":\\[(\\[0,\\d+,\\d+\\],?|"
+        "lists:\",\"retry\":\"That's not an integer - please try again: \","
+        "\"ready\":\"Ready to reverse the graph\",\"retries\":\\[(\\[\\d+,\\d+\\],?)*\\],"
+        "\"vertexCount\":5,\"pairsPerBlock\":\\d+,\"pairs\":\\[(\\[0,\\d+,\\d+\\],?|"
         "\\[[12],\\d+,\\d+,\"(AddEdge|addAdj)[ -~]*\"\\],?){8}\\],\"reversed\":true\\}"
         "</script>");
     EXPECT_TRUE(std::regex_search(page, data));
