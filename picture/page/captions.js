@@ -1,5 +1,6 @@
-// What each step says: its caption and, under it, the program's message and
-// a plain explanation of it. No page is needed: this file runs under Node
+// What each step says: its caption and, under it, the program's own text
+// for the step (its retry texts, a rejection, the announcement of the
+// reversal) and a plain explanation of it. No page is needed: this file runs under Node
 // too, where it is its module's exports.
 "use strict";
 const Captions = ((Steps) => {
@@ -24,21 +25,29 @@ const Captions = ((Steps) => {
         head +
         pair[1] +
         (pair[0] === ADDED ? " -> " + pair[2] + " added" : " " + pair[2] + " rejected");
-      message = pair[0] === ADDED ? "" : pair[3];
-      note =
+      const retries = steps.retriesBefore(k - 1);
+      message = lines(steps.texts.retry, retries, pair[0] === ADDED ? [] : [pair[3]]);
+      note = join(
+        retries === 0 ? "" : retryNote(retries, `read ${pair[1]} and ${pair[2]} as this pair`),
         pair[0] === OUT_OF_BOUNDS
           ? outOfBoundsNote(vertexCount, pair)
           : pair[0] === DUPLICATE
             ? duplicateNote(steps, pair)
-            : "";
+            : "",
+      );
     } else if (turned === undefined) {
+      const retries = steps.retriesBefore(steps.pairCount);
       caption = "Reversal: the reversed graph starts empty";
-      note =
+      message = lines(steps.texts.retry, retries, [steps.texts.ready]);
+      note = retries === 0 ? "" : retryNote(retries, "read the negative pair that ends the pairs");
+      note = join(
+        note,
         edgeCount === 0
           ? "The graph has no edges, so the reversed graph stays empty."
           : edgeCount === 1
             ? "Its one edge is turned next."
-            : `Its ${edgeCount} edges are turned one by one, from the lowest source up.`;
+            : `Its ${edgeCount} edges are turned one by one, from the lowest source up.`,
+      );
     } else {
       const [, u, v] = steps.pairs[turned];
       const nth = k - steps.reversalStart;
@@ -56,7 +65,19 @@ const Captions = ((Steps) => {
   }
 
   function join(a, b) {
-    return a === "" ? b : a + " " + b;
+    return a === "" || b === "" ? a + b : a + " " + b;
+  }
+
+  // The program's lines: `count` retry texts, then `rest`.
+  function lines(retry, count, rest) {
+    return [...Array(count).fill(retry), ...rest].join("\n");
+  }
+
+  // What a student may misread in retry texts: the program dropped what it
+  // could not read, and then `then`.
+  function retryNote(count, then) {
+    const times = count === 1 ? "" : ` (${count} times)`;
+    return `Not a whole number${times}: the program dropped the rest of the line, then ${then}.`;
   }
 
   function outOfBoundsNote(vertexCount, pair) {
@@ -73,7 +94,7 @@ const Captions = ((Steps) => {
       which +
       ": " +
       vertices +
-      '. Despite its "Abort.", the program goes on: it drops the pair and asks for the next.'
+      '. The program goes on despite its "Abort.": it drops the pair.'
     );
   }
 

@@ -24,18 +24,35 @@ const Steps = (() => {
     );
   }
 
+  // [k, count]: count retry texts before pair k, or before the end of the
+  // pairs where k is their number.
+  function isRetries(entry, pairCount) {
+    return (
+      Array.isArray(entry) &&
+      entry.length === 2 &&
+      isId(entry[0]) &&
+      entry[0] <= pairCount &&
+      Number.isInteger(entry[1]) &&
+      entry[1] > 0
+    );
+  }
+
   // The dialogue as the page's data block holds it, or an exception if it is
   // not what writePage writes.
   function checkDialogue(data) {
     const valid =
       typeof data.name === "string" &&
       typeof data.header === "string" &&
+      typeof data.retry === "string" &&
+      typeof data.ready === "string" &&
       isId(data.vertexCount) &&
       Number.isInteger(data.pairsPerBlock) &&
       data.pairsPerBlock > 0 &&
       typeof data.reversed === "boolean" &&
       Array.isArray(data.pairs) &&
-      data.pairs.every(isPair);
+      data.pairs.every(isPair) &&
+      Array.isArray(data.retries) &&
+      data.retries.every((entry) => isRetries(entry, data.pairs.length));
     if (!valid) throw new Error("the page's dialogue is malformed");
     return data;
   }
@@ -63,6 +80,8 @@ const Steps = (() => {
     const addedBefore = new Int32Array(pairCount + 1);
     pairs.forEach((pair, k) => (addedBefore[k + 1] = addedBefore[k] + (pair[0] === ADDED)));
 
+    const retries = new Map(dialogue.retries);
+
     return {
       vertexCount,
       pairs,
@@ -80,6 +99,11 @@ const Steps = (() => {
       edgesAdded: (k) => addedBefore[Math.min(k, pairCount)],
       edgesTurned: (k) => (dialogue.reversed && k > pairCount ? k - reversalStart : 0),
       inReversal: (k) => dialogue.reversed && k > pairCount,
+      // The retry texts the program wrote before pair k, or before the end of
+      // the pairs for k = pairCount.
+      retriesBefore: (k) => retries.get(k) ?? 0,
+      // The program's own texts that a step shows.
+      texts: { retry: dialogue.retry, ready: dialogue.ready },
       // The pair that step k took, or undefined.
       pairTakenAt: (k) => (k >= 1 && k <= pairCount ? pairs[k - 1] : undefined),
       // The index of the pair whose edge step k turned, or undefined.
