@@ -1,6 +1,7 @@
 // The controls under the drawing and the keys: what they show of a step
-// (the caption, its notes, the position, the title and the address), and
-// the moves they make.
+// (the caption, the program's text and its notes, the legend, the position,
+// the title and the address), the list of the keys, and the moves they
+// make.
 "use strict";
 const Controls = (() => {
   // Text is written only where it changes: a write lays out what holds it.
@@ -67,7 +68,8 @@ const Controls = (() => {
       setText(message, said.message);
       setPhrased(note, said.note);
       const marks = new Set(Legend.marksAt(steps, k, state.flipped));
-      for (const [mark, item] of legend) item.hidden = !marks.has(mark);
+      for (const [mark, item] of legend)
+        if (item.hidden === marks.has(mark)) item.hidden = !marks.has(mark);
       setText(
         announce,
         [said.caption, said.message, said.note].filter((s) => s !== "").join(". "),
