@@ -57,13 +57,21 @@ async function main() {
   await withTab(chromium, "page_said", 60, async (tab) => {
     const problems = [];
     const shown = () => tab.evaluate(SHOWN);
+    // To step k by the address, as a link does, once the page has shown it:
+    // the page hears of a new address a moment after it is set.
+    const go = (k) =>
+      tab.evaluate(`(async () => {
+        location.hash = "#step=${k}";
+        const slider = document.getElementById("slider");
+        while (Number(slider.value) !== ${k}) await new Promise((r) => setTimeout(r, 10));
+      })()`);
     const expect = (what, got, want) => {
       if (got !== want)
         problems.push(`${what}: ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
     };
     await tab.open(page, 0);
     for (const [k, message, note] of STEPS) {
-      await tab.evaluate(`location.hash = "#step=${k}"`);
+      await go(k);
       const s = await shown();
       expect(`step ${k}'s step`, s.step, k);
       expect(`step ${k}'s text of the program`, s.message, message);
@@ -92,7 +100,7 @@ async function main() {
       [7, "j", "KeyJ", 74, false, 9],
     ];
     for (const [from, key, code, keyCode, shift, to] of moves) {
-      await tab.evaluate(`location.hash = "#step=${from}"`);
+      await go(from);
       const what = `${key}${shift ? " with Shift" : ""} from step ${from}`;
       expect(what, (await press(key, code, keyCode, shift)).step, to);
     }

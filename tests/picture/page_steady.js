@@ -2,8 +2,9 @@
 // sizes of a class, checked against the first: every vertex's shape stands
 // where it stood at step 0, each marked line of the listing is whole in its
 // scroller with nothing over it (and, at the end, every line of a reversed
-// listing of up to 20 vertices from 1024 x 768 up), and the legend names
-// exactly the marks the drawing shows, each of its items wholly in view.
+// listing of up to 20 vertices from 1024 x 768 up), the program's header
+// over a listing takes two lines at most, and the legend names exactly the
+// marks the drawing shows, each of its items wholly in view.
 //
 // Usage: node page_steady.js CHROMIUM PAGE [PAGE]...
 // Exits 1 with every step that failed, page, size and step named.
@@ -115,6 +116,14 @@ const WALK = `(async () => {
     }
     for (const line of document.querySelectorAll("#listing .changed")) checkRow(k, line);
     checkLegend(k);
+    // The program's header over each listing shown takes two lines at most.
+    for (const header of document.querySelectorAll("#listing .header")) {
+      if (header.offsetParent === null) continue;
+      const style = getComputedStyle(header);
+      const high = header.clientHeight - parseFloat(style.paddingTop);
+      const lines = high / parseFloat(style.lineHeight);
+      if (lines > 2.05) say(k, "the listing's header takes " + lines.toFixed(1) + " lines");
+    }
     // At the end the reversed listing is read whole, up to 20 vertices on
     // a 1024 x 768 screen.
     const lines = document.querySelectorAll("#reversed-lines .line");
