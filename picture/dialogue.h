@@ -16,9 +16,10 @@ struct Pair {
         outOfBounds,  // rejected by addEdge: from or to is not a vertex
         duplicate,    // rejected by addAdj: `to` is already in the list of `from`
     };
-    Outcome outcome;
-    int from;
-    int to;
+    Outcome outcome = Outcome::added;
+    int from = 0;
+    int to = 0;
+    int retries = 0;  // the retry texts that the program wrote before it read this pair
 };
 
 // A dialogue as its transcript shows it: the graph of vertexCount vertices
@@ -28,6 +29,7 @@ struct Dialogue {
     int vertexCount = 0;
     std::vector<Pair> pairs;
     bool reversed = false;  // false when the transcript ends before the reversal
+    int retriesAtEnd = 0;   // the retry texts before the pair that ended the pairs
 };
 
 // The number of pairs that added an adjacency: the edges of the graph.

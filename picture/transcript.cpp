@@ -43,6 +43,7 @@ struct Step {
     Pair pair{Pair::Outcome::added, 0, 0};
     bool rejected = false;  // a message, then the listing as it stood
     bool reversal = false;  // the announcement of the reversal, instead of a listing
+    int retries = 0;        // the retry texts before the answer
 };
 
 // The grammar of a transcript, followed line by line as the dialogue goes:
@@ -274,7 +275,11 @@ private:
         for (;;) {
             Step step;
             if (readPair(step) == Flow::stop) return Flow::stop;
-            if (step.reversal) return Flow::goOn;
+            if (step.reversal) {
+                dialogue.retriesAtEnd = step.retries;
+                return Flow::goOn;
+            }
+            step.pair.retries = step.retries;
             if (completePair(step.pair) == Flow::stop) return Flow::stop;
         }
     }
@@ -335,6 +340,7 @@ private:
         if (s.atCut()) return endsHere("the rest of the prompt's line");
         typing.askPair();
         typing.retried(retries);
+        step.retries += static_cast<int>(retries);
         if (startsMessage(s)) return readMessage(s, step);
         recordTyped(s.remaining());
         if (lineEnds() == Flow::stop) return Flow::stop;
@@ -361,6 +367,7 @@ private:
             retries += s.skipAll(retry);
             if (s.atCut()) return endsHere(expected);
             typing.retried(retries);
+            step.retries += static_cast<int>(retries);
             if (startsMessage(s)) return readMessage(s, step);
             const std::string_view line = lines.line();
             if (retries == 0 && beginsLike(line, header))

@@ -1,11 +1,14 @@
-// What each step says: its caption and, under it, the program's message and
-// a plain explanation of it. No page is needed: this file runs under Node
+// What each step says: its caption and, under it, the program's own text
+// for the step (its retry texts, a rejection, the announcement of the
+// reversal) and a plain explanation of it. No page is needed: this file runs under Node
 // too, where it is its module's exports.
 "use strict";
 const Captions = ((Steps) => {
   const { ADDED, OUT_OF_BOUNDS, DUPLICATE } = Steps;
 
-  function describe(steps, k) {
+  // What step k says; `flipped` when the last step shows the graph before
+  // its reversal.
+  function describe(steps, k, flipped = false) {
     const vertexCount = steps.vertexCount;
     const edgeCount = steps.walk.length;
     const pair = steps.pairTakenAt(k);
@@ -22,29 +25,39 @@ const Captions = ((Steps) => {
         head +
         pair[1] +
         (pair[0] === ADDED ? " -> " + pair[2] + " added" : " " + pair[2] + " rejected");
-      message = pair[0] === ADDED ? "" : pair[3];
-      note =
+      const retries = steps.retriesBefore(k - 1);
+      message = lines(steps.texts.retry, retries, pair[0] === ADDED ? [] : [pair[3]]);
+      note = join(
+        retries === 0 ? "" : retryNote(retries, `read ${pair[1]} and ${pair[2]} as this pair`),
         pair[0] === OUT_OF_BOUNDS
           ? outOfBoundsNote(vertexCount, pair)
           : pair[0] === DUPLICATE
             ? duplicateNote(steps, pair)
-            : "";
+            : "",
+      );
     } else if (turned === undefined) {
-      caption =
+      const retries = steps.retriesBefore(steps.pairCount);
+      caption = "Reversal: the reversed graph starts empty";
+      message = lines(steps.texts.retry, retries, [steps.texts.ready]);
+      note = retries === 0 ? "" : retryNote(retries, "read the negative pair that ends the pairs");
+      note = join(
+        note,
         edgeCount === 0
-          ? "Reversal: the graph has no edges, so the reversed graph stays empty"
-          : "Reversal: the reversed graph starts empty; its " +
-            edgeCount +
-            (edgeCount === 1 ? " edge is" : " edges are") +
-            " turned one by one, sources ascending";
+          ? "The graph has no edges, so the reversed graph stays empty."
+          : edgeCount === 1
+            ? "Its one edge is turned next."
+            : `Its ${edgeCount} edges are turned one by one, from the lowest source up.`,
+      );
     } else {
       const [, u, v] = steps.pairs[turned];
       const nth = k - steps.reversalStart;
-      caption =
-        `Reversal, edge ${nth} of ${edgeCount}: ${u} -> ${v} becomes ${v} -> ${u}, ` +
-        `appended to the list of ${v}`;
+      caption = `Reversal, edge ${nth} of ${edgeCount}: ${u} -> ${v} becomes ${v} -> ${u}`;
+      note = `${u} goes at the end of the list of ${v} in the reversed graph.`;
     }
-    if (k === steps.lastStep && steps.reversalStart === -1)
+    if (flipped) {
+      caption = "Before the reversal: the graph the pairs made";
+      note = "B, or Show after, shows the reversed graph again.";
+    } else if (k === steps.lastStep && steps.reversalStart === -1)
       note = join(note, "The transcript ends before the reversal.");
     else if (k === steps.lastStep)
       note = join(note, "The reversal is complete: every list is in ascending order.");
@@ -52,7 +65,19 @@ const Captions = ((Steps) => {
   }
 
   function join(a, b) {
-    return a === "" ? b : a + " " + b;
+    return a === "" || b === "" ? a + b : a + " " + b;
+  }
+
+  // The program's lines: `count` retry texts, then `rest`.
+  function lines(retry, count, rest) {
+    return [...Array(count).fill(retry), ...rest].join("\n");
+  }
+
+  // What a student may misread in retry texts: the program dropped what it
+  // could not read, and then `then`.
+  function retryNote(count, then) {
+    const times = count === 1 ? "" : ` (${count} times)`;
+    return `Not a whole number${times}: the program dropped the rest of the line, then ${then}.`;
   }
 
   function outOfBoundsNote(vertexCount, pair) {
@@ -65,7 +90,12 @@ const Captions = ((Steps) => {
         : vertexCount === 1
           ? "the only vertex is 0"
           : "the vertices are 0 to " + (vertexCount - 1);
-    return which + ": " + vertices + ".";
+    return (
+      which +
+      ": " +
+      vertices +
+      '. The program goes on despite its "Abort.": it drops the pair.'
+    );
   }
 
   function duplicateNote(steps, pair) {

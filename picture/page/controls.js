@@ -1,11 +1,27 @@
 // The controls under the drawing and the keys: what they show of a step
-// (the caption, its notes, the position, the title and the address), and
-// the moves they make.
+// (the caption, the program's text and its notes, the legend, the position,
+// the title and the address), the list of the keys, and the moves they
+// make.
 "use strict";
 const Controls = (() => {
   // Text is written only where it changes: a write lays out what holds it.
   function setText(element, text) {
     if (element.textContent !== text) element.textContent = text;
+  }
+
+  // As setText, but that an edge such as "1 -> 3" is kept on one line: a
+  // line may break only between words.
+  function setPhrased(element, text) {
+    if (element.textContent === text) return;
+    element.replaceChildren(
+      ...text.split(/(\d+ -> \d+)/).map((part, i) => {
+        if (i % 2 === 0) return part;
+        const together = document.createElement("span");
+        together.className = "together";
+        together.textContent = part;
+        return together;
+      }),
+    );
   }
 
   // From within the reversal, or from the last pair, to its end; from an
@@ -37,15 +53,23 @@ const Controls = (() => {
     const slider = element("slider");
     const position = element("position");
     const toggleListing = element("toggle-listing");
+    const showKeys = element("show-keys");
+    const keysPanel = element("keys");
+    const legend = new Map(
+      [...element("legend").children].map((item) => [item.dataset.mark, item]),
+    );
     slider.max = String(steps.lastStep);
 
     // Shows the step `state` names.
     function show() {
       const k = state.step;
-      const said = Captions.describe(steps, k);
-      setText(caption, said.caption);
+      const said = Captions.describe(steps, k, state.flipped);
+      setPhrased(caption, said.caption);
       setText(message, said.message);
-      setText(note, said.note);
+      setPhrased(note, said.note);
+      const marks = new Set(Legend.marksAt(steps, k, state.flipped));
+      for (const [mark, item] of legend)
+        if (item.hidden === marks.has(mark)) item.hidden = !marks.has(mark);
       setText(
         announce,
         [said.caption, said.message, said.note].filter((s) => s !== "").join(". "),
@@ -68,6 +92,11 @@ const Controls = (() => {
       toggleListing.setAttribute("aria-pressed", String(on));
     }
 
+    function showKeysPanel(on) {
+      keysPanel.hidden = !on;
+      showKeys.setAttribute("aria-pressed", String(on));
+    }
+
     // Makes the buttons, the slider, the address and the keys move:
     // `stepByHand(k)` moves to step k, `compare()` flips the last step
     // between after and before, `togglePlay()` plays or pauses, and `zoom`
@@ -83,10 +112,13 @@ const Controls = (() => {
       toggleListing.addEventListener("click", () =>
         showListing(document.body.classList.contains("no-listing")),
       );
+      showKeys.addEventListener("click", () => showKeysPanel(keysPanel.hidden));
       window.addEventListener("hashchange", () => stepByHand(stepOf(steps, location.hash)));
 
       // Keys for the steps (a presenter's clicker sends PageDown and PageUp),
-      // for the view, and for the comparison at the end.
+      // for the view, for the comparison at the end, and for the list of
+      // them. Letters are taken in either case, so that Caps Lock changes
+      // nothing.
       const keys = {
         ArrowLeft: () => stepByHand(state.step - 1),
         ArrowRight: () => stepByHand(state.step + 1),
@@ -97,6 +129,8 @@ const Controls = (() => {
         End: () => stepByHand(steps.lastStep),
         j: () => stepByHand(skipTarget(steps, state.step)),
         b: compare,
+        "?": () => showKeysPanel(keysPanel.hidden),
+        Escape: () => showKeysPanel(false),
         "+": () => zoom.zoomAtCentre(1.25),
         "=": () => zoom.zoomAtCentre(1.25),
         "-": () => zoom.zoomAtCentre(0.8),
@@ -121,7 +155,7 @@ const Controls = (() => {
         const tag = event.target.tagName;
         if (tag === "INPUT" || tag === "SELECT") return;
         if (event.key === " " && tag === "BUTTON") return;
-        const action = keys[event.key];
+        const action = keys[event.key.length === 1 ? event.key.toLowerCase() : event.key];
         if (action === undefined) return;
         event.preventDefault();
         action(event);

@@ -1,13 +1,15 @@
 // The listing pane: the graph's adjacency lists under the program's header
 // and, in the reversal, the reversed graph's, each line rewritten only when
-// its text or its mark changes, and the marked line scrolled into view.
+// its text or its mark changes, and each listing scrolled on its own to its
+// marked line.
 "use strict";
 const Listing = (() => {
   // Lines in a chunk: the browser lays out only the chunks in view, and
   // tracks which are in view as the listing scrolls, at a cost for each.
   const LINES_PER_CHUNK = 64;
 
-  // A listing of `vertexCount` lines under `header`, in `section`.
+  // A listing of `vertexCount` lines under `header`, in `section`, which
+  // scrolls.
   function makeListing(section, header, vertexCount) {
     const head = document.createElement("span");
     head.className = "header";
@@ -59,15 +61,24 @@ const Listing = (() => {
       markedLine = markAt === null ? -1 : markAt.v;
       if (markedLine >= 0) lines[markedLine].classList.add("changed");
     }
-    // Where line v stands in the listing, from its number: every line is
-    // one line high, as none wraps. Measuring the line itself would make the
-    // browser lay out the chunk it stands in while still out of view.
-    function placeOf(v) {
+    // Scrolls the listing, and only as far as needed, for line v to be seen
+    // whole. Where the line stands follows from its number, as no line
+    // wraps: measuring the line itself would make the browser lay out the
+    // chunk it stands in while still out of view, and scrollIntoView costs
+    // tens of milliseconds on a long listing. Boxes are measured to the
+    // fraction of a pixel, which offsets and client sizes round away.
+    function bringIntoView(v) {
       const height = parseFloat(getComputedStyle(section).lineHeight);
-      const header = head.offsetHeight;
-      return { top: section.offsetTop + header + v * height, height, header };
+      const box = section.getBoundingClientRect();
+      const top = section.scrollTop + head.getBoundingClientRect().bottom - box.top + v * height;
+      // The height in view, less the scroll bar's, which is whole pixels.
+      const seen = box.height - (section.offsetHeight - section.clientHeight);
+      // The browser keeps a scroll of whole pixels: rounded outwards.
+      if (top < section.scrollTop) section.scrollTop = Math.floor(top);
+      else if (top + height > section.scrollTop + seen)
+        section.scrollTop = Math.ceil(top + height - seen);
     }
-    return { show, placeOf };
+    return { show, bringIntoView };
   }
 
   // Both listings in their pane, `lists` being those the page shows.
@@ -88,25 +99,17 @@ const Listing = (() => {
     // that a step's new text never makes the page lay out its width again.
     pane.style.setProperty("--line-width", Lists.widestLine(steps) + "ch");
 
-    // Scrolls the listing alone, and only as far as needed for the line at
-    // `top`, `height` high, to be seen below the header, `header` high, that
-    // stays on top of its listing; scrollIntoView costs tens of milliseconds
-    // on a long listing.
-    function bringIntoView({ top, height, header }) {
-      if (top - header < pane.scrollTop) pane.scrollTop = top - header;
-      else if (top + height > pane.scrollTop + pane.clientHeight)
-        pane.scrollTop = top + height - pane.clientHeight;
-    }
-
     // Shows step k, whose lists changed from the step shown before in
     // `changed`.
     function show(k, changed) {
       const marks = Lists.marksOf(steps, lists, k);
       graphListing.show(lists.graph, changed.graph, marks.graph);
       reversedSection.hidden = !steps.inReversal(k);
+      // At the last step the reversed listing, complete, takes what it needs.
+      pane.classList.toggle("whole", k === steps.lastStep && steps.inReversal(k));
       reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
-      if (marks.reversed !== null) bringIntoView(reversedListing.placeOf(marks.reversed.v));
-      else if (marks.graph !== null) bringIntoView(graphListing.placeOf(marks.graph.v));
+      if (marks.reversed !== null) reversedListing.bringIntoView(marks.reversed.v);
+      if (marks.graph !== null) graphListing.bringIntoView(marks.graph.v);
     }
     return { show };
   }

@@ -52,12 +52,30 @@ std::string pairJson(const Pair& pair, int vertexCount) {
     return json + ']';
 }
 
+// [k, count] for every pair k that count retry texts came before, the end
+// of the pairs counted as pair pairs.size().
+std::string retriesJson(const Dialogue& dialogue) {
+    std::string json = "[";
+    const char* separator = "";
+    const auto add = [&](std::size_t k, int count) {
+        if (count == 0) return;
+        json += separator + ('[' + std::to_string(k) + ',' + std::to_string(count) + ']');
+        separator = ",";
+    };
+    for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) add(k, dialogue.pairs[k].retries);
+    add(dialogue.pairs.size(), dialogue.retriesAtEnd);
+    return json + ']';
+}
+
 // The dialogue as the page's script reads it: the name, the program's own
 // texts and the pairs' numbers, all escaped, so that the block can never
 // hold markup or "</script>". No byte of the transcript is copied.
 std::string dialogueJson(const Dialogue& dialogue, const std::string& name) {
     std::string json = "{\"name\":" + jsonString(name) +
                        ",\"header\":" + jsonString(std::string(texts::header)) +
+                       ",\"retry\":" + jsonString(std::string(texts::retry)) +
+                       ",\"ready\":" + jsonString(std::string(texts::ready)) +
+                       ",\"retries\":" + retriesJson(dialogue) +
                        ",\"vertexCount\":" + std::to_string(dialogue.vertexCount) +
                        ",\"pairsPerBlock\":" + std::to_string(pairsPerBlock) + ",\"pairs\":[";
     const char* separator = "";

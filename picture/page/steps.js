@@ -24,18 +24,35 @@ const Steps = (() => {
     );
   }
 
+  // [k, count]: count retry texts before pair k, or before the end of the
+  // pairs where k is their number.
+  function isRetries(entry, pairCount) {
+    return (
+      Array.isArray(entry) &&
+      entry.length === 2 &&
+      isId(entry[0]) &&
+      entry[0] <= pairCount &&
+      Number.isInteger(entry[1]) &&
+      entry[1] > 0
+    );
+  }
+
   // The dialogue as the page's data block holds it, or an exception if it is
   // not what writePage writes.
   function checkDialogue(data) {
     const valid =
       typeof data.name === "string" &&
       typeof data.header === "string" &&
+      typeof data.retry === "string" &&
+      typeof data.ready === "string" &&
       isId(data.vertexCount) &&
       Number.isInteger(data.pairsPerBlock) &&
       data.pairsPerBlock > 0 &&
       typeof data.reversed === "boolean" &&
       Array.isArray(data.pairs) &&
-      data.pairs.every(isPair);
+      data.pairs.every(isPair) &&
+      Array.isArray(data.retries) &&
+      data.retries.every((entry) => isRetries(entry, data.pairs.length));
     if (!valid) throw new Error("the page's dialogue is malformed");
     return data;
   }
@@ -59,6 +76,11 @@ const Steps = (() => {
     // Where pair k's entry stands in its source's list.
     const positionInList = new Map();
     for (const list of bySource) list.forEach((k, at) => positionInList.set(k, at));
+    // How many of the first k pairs added an edge.
+    const addedBefore = new Int32Array(pairCount + 1);
+    pairs.forEach((pair, k) => (addedBefore[k + 1] = addedBefore[k] + (pair[0] === ADDED)));
+
+    const retries = new Map(dialogue.retries);
 
     return {
       vertexCount,
@@ -73,8 +95,15 @@ const Steps = (() => {
       clamp: (k) => Math.max(0, Math.min(lastStep, k)),
       // How many pairs step k has taken, and how many edges it has turned.
       pairsTaken: (k) => Math.min(k, pairCount),
+      // The edges of the graph after step k's pairs.
+      edgesAdded: (k) => addedBefore[Math.min(k, pairCount)],
       edgesTurned: (k) => (dialogue.reversed && k > pairCount ? k - reversalStart : 0),
       inReversal: (k) => dialogue.reversed && k > pairCount,
+      // The retry texts the program wrote before pair k, or before the end of
+      // the pairs for k = pairCount.
+      retriesBefore: (k) => retries.get(k) ?? 0,
+      // The program's own texts that a step shows.
+      texts: { retry: dialogue.retry, ready: dialogue.ready },
       // The pair that step k took, or undefined.
       pairTakenAt: (k) => (k >= 1 && k <= pairCount ? pairs[k - 1] : undefined),
       // The index of the pair whose edge step k turned, or undefined.

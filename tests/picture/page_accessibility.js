@@ -1,7 +1,8 @@
 // The page checked by axe-core in headless Chromium against the WCAG 2 A
 // and AA rules and axe's best practices, at every window size of the
 // layout test and at steps of every kind: the empty graph, an added pair, a
-// rejected one, the reversal's start, an edge of it and its end.
+// rejected one, the reversal's start, an edge of it and its end, and that
+// end showing the graph before the reversal, with the list of keys open.
 //
 // Usage: node page_accessibility.js CHROMIUM AXE_DIR PAGE
 // (AXE_DIR holds node_modules/axe-core, as npm ci installs it.)
@@ -28,19 +29,25 @@ async function main() {
   const axe = require(path.resolve(axeDir, "node_modules", "axe-core"));
   await withTab(chromium, "page_accessibility", 120, async (tab) => {
     const problems = [];
+    // Run from the protocol, outside the page's own policy, which allows no
+    // script but the page's.
+    const check = async (where) => {
+      const violations = await tab.evaluate(`axe
+        .run(document, { runOnly: { type: "tag", values: ${JSON.stringify(TAGS)} } })
+        .then((r) => r.violations.map((v) => v.id + ": " + v.help + " (" +
+          v.nodes.map((n) => n.target.join(" ")).join(", ") + ")"))`);
+      for (const v of violations) problems.push(`${where}: ${v}`);
+    };
     for (const [width, height] of SIZES) {
       await tab.resize(width, height);
       for (const step of STEPS) {
         await tab.open(page, step);
-        // Run from the protocol, outside the page's own policy, which
-        // allows no script but the page's.
         await tab.evaluate(axe.source);
-        const violations = await tab.evaluate(`axe
-          .run(document, { runOnly: { type: "tag", values: ${JSON.stringify(TAGS)} } })
-          .then((r) => r.violations.map((v) => v.id + ": " + v.help + " (" +
-            v.nodes.map((n) => n.target.join(" ")).join(", ") + ")"))`);
-        for (const v of violations) problems.push(`${width}x${height}, step ${step}: ${v}`);
+        await check(`${width}x${height}, step ${step}`);
       }
+      await tab.evaluate(`document.getElementById("flip").click();
+        document.getElementById("show-keys").click()`);
+      await check(`${width}x${height}, the last step before the reversal, with the keys`);
     }
     if (problems.length > 0) throw new Error("\n  " + [...new Set(problems)].join("\n  "));
     console.log(

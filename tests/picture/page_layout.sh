@@ -27,7 +27,7 @@ timeout 60 "$chromium" --headless --disable-gpu "${sandbox[@]}" --no-first-run \
 [ "$(pdfinfo "$work/step.pdf" | awk '/^Pages:/ { print $2 }')" = 1 ] || fail "the print is not one page"
 pdftotext -layout "$work/step.pdf" "$work/step.txt"
 text=$(tr -s ' \n' ' ' <"$work/step.txt")
-for want in "Reversal, edge 2 of 11: 0 -> 2 becomes 2 -> 0, appended to the list of 2" \
+for want in "Reversal, edge 2 of 11: 0 -> 2 becomes 2 -> 0" "0 goes at the end of the list of 2" \
     "Adjacencies: All Vertices and their respective adj lists: 0-> 1, 2, 1-> 3, 6, 2-> 3, 5, 3-> 4, 0, 4-> 5, 5-> 6, 6-> 0," \
     "0-> 1-> 0, 2-> 0, 3-> 4-> 5-> 6->"; do
     [[ $text == *"$want"* ]] || fail "the print lacks \"$want\""
@@ -35,15 +35,22 @@ done
 for control in Previous Play Next Skip Speed; do
     ! grep -q "$control" "$work/step.txt" || fail "the print shows the control $control"
 done
-# Every vertex label stands as a word of its own between the caption (which
-# ends "the list of 2") and the listing.
+# Every vertex label stands as a word of its own on the page between the
+# legend (which ends "(red, dashed)") and the listing's header, wherever
+# the print's text puts it in its order.
 pdftotext -bbox "$work/step.pdf" "$work/step.bbox"
 labels=$(awk '/<word/ {
         word = $0; sub(/.*">/, "", word); sub(/<.*/, "", word)
-        if (word == "Adjacencies:") done = 1
-        if (drawing && !done && word ~ /^[0-6]$/) seen[word] = 1
-        if (before == "list" && last == "of") drawing = 1
-        before = last; last = word
-    } END { for (w in seen) n++; print n + 0 }' "$work/step.bbox")
+        y = $0; sub(/.*yMin="/, "", y); sub(/".*/, "", y); y += 0
+        if (last == "(red," && word == "dashed)") top = y
+        if (word == "Adjacencies:" && bottom == "") bottom = y
+        if (word ~ /^[0-6]$/) { n++; words[n] = word; ys[n] = y }
+        last = word
+    } END {
+        if (top == "" || bottom == "") { print 0; exit }
+        for (i = 1; i <= n; i++) if (ys[i] > top && ys[i] < bottom) seen[words[i]] = 1
+        for (w in seen) count++
+        print count + 0
+    }' "$work/step.bbox")
 [ "$labels" = 7 ] || fail "the print's drawing shows $labels of the 7 vertex labels"
 echo "page_layout: the print is one page with the caption, the drawing and both listings"

@@ -9,11 +9,25 @@ const assert = require("node:assert/strict");
 const Steps = require("../../picture/page/steps.js");
 const Lists = require("../../picture/page/lists.js");
 const Captions = require("../../picture/page/captions.js");
+const Legend = require("../../picture/page/legend.js");
 
 const { ADDED, OUT_OF_BOUNDS, DUPLICATE } = Steps;
 
-function dialogueOf(vertexCount, pairs, reversed) {
-  return { name: "t.txt", header: "Adjacencies:", vertexCount, pairsPerBlock: 64, pairs, reversed };
+const RETRY = "Not a number: ";
+const READY = "Ready";
+
+function dialogueOf(vertexCount, pairs, reversed, retries = []) {
+  return {
+    name: "t.txt",
+    header: "Adjacencies:",
+    retry: RETRY,
+    ready: READY,
+    retries,
+    vertexCount,
+    pairsPerBlock: 64,
+    pairs,
+    reversed,
+  };
 }
 
 // Four vertices, the sources out of order, a rejection of each kind, a loop,
@@ -147,9 +161,15 @@ test("a line is written as the program writes it", () => {
   assert.equal(Lists.widestLine(Steps.makeSteps(mixed)), 10);
 });
 
+// The note on retry texts, said `times`, after which the program `then`.
+const retried = (times, then) =>
+  `Not a whole number${times}: the program dropped the rest of the line, then ${then}.`;
+
 test("what each step says", async (t) => {
   const lastNote = "The reversal is complete: every list is in ascending order.";
   const endsEarly = "The transcript ends before the reversal.";
+  const goesOn =
+    ' The program goes on despite its "Abort.": it drops the pair.';
   // [what, dialogue, step, caption, message, note]
   const cases = [
     ["the start", mixed, 0, "Start: 4 vertices, no edges", "", ""],
@@ -168,7 +188,7 @@ test("what each step says", async (t) => {
       3,
       "Pair 3 of 7: 4 1 rejected",
       "4 1 is out of bounds",
-      "4 is not a vertex: the vertices are 0 to 3.",
+      "4 is not a vertex: the vertices are 0 to 3." + goesOn,
     ],
     [
       "both ids out of bounds, of the only vertex",
@@ -176,7 +196,7 @@ test("what each step says", async (t) => {
       1,
       "Pair 1 of 1: 1 2 rejected",
       "m",
-      "1 and 2 are not vertices: the only vertex is 0.",
+      "1 and 2 are not vertices: the only vertex is 0." + goesOn,
     ],
     [
       "one id twice out of bounds, no vertex, as the last step",
@@ -184,7 +204,7 @@ test("what each step says", async (t) => {
       1,
       "Pair 1 of 1: 0 0 rejected",
       "m",
-      "0 is not a vertex: the graph has none. " + endsEarly,
+      "0 is not a vertex: the graph has none." + goesOn + " " + endsEarly,
     ],
     [
       "a duplicate",
@@ -198,41 +218,87 @@ test("what each step says", async (t) => {
       "the reversal's start",
       mixed,
       8,
-      "Reversal: the reversed graph starts empty; its 5 edges are turned one by one, sources ascending",
-      "",
-      "",
+      "Reversal: the reversed graph starts empty",
+      READY,
+      "Its 5 edges are turned one by one, from the lowest source up.",
     ],
     [
       "the reversal's start of one edge",
       dialogueOf(2, [[ADDED, 0, 1]], true),
       2,
-      "Reversal: the reversed graph starts empty; its 1 edge is turned one by one, sources ascending",
-      "",
-      "",
+      "Reversal: the reversed graph starts empty",
+      READY,
+      "Its one edge is turned next.",
     ],
     [
       "the reversal of no edge, its last step",
       dialogueOf(2, [[OUT_OF_BOUNDS, 5, 0, "m"]], true),
       2,
-      "Reversal: the graph has no edges, so the reversed graph stays empty",
-      "",
-      lastNote,
+      "Reversal: the reversed graph starts empty",
+      READY,
+      "The graph has no edges, so the reversed graph stays empty. " + lastNote,
     ],
     [
       "a turned edge",
       mixed,
       9,
-      "Reversal, edge 1 of 5: 0 -> 3 becomes 3 -> 0, appended to the list of 3",
+      "Reversal, edge 1 of 5: 0 -> 3 becomes 3 -> 0",
       "",
-      "",
+      "0 goes at the end of the list of 3 in the reversed graph.",
     ],
     [
       "the last turned edge, a loop",
       mixed,
       13,
-      "Reversal, edge 5 of 5: 3 -> 3 becomes 3 -> 3, appended to the list of 3",
+      "Reversal, edge 5 of 5: 3 -> 3 becomes 3 -> 3",
       "",
-      lastNote,
+      "3 goes at the end of the list of 3 in the reversed graph. " + lastNote,
+    ],
+    [
+      "an added pair after a retry",
+      dialogueOf(3, [[ADDED, 0, 1]], false, [[0, 1]]),
+      1,
+      "Pair 1 of 1: 0 -> 1 added",
+      RETRY,
+      retried("", "read 0 and 1 as this pair") + " " + endsEarly,
+    ],
+    [
+      "a duplicate after two retries, the retries before the end, the first pair without",
+      dialogueOf(
+        3,
+        [
+          [ADDED, 0, 1],
+          [DUPLICATE, 0, 1, "m"],
+        ],
+        true,
+        [
+          [1, 2],
+          [2, 3],
+        ],
+      ),
+      2,
+      "Pair 2 of 2: 0 1 rejected",
+      [RETRY, RETRY, "m"].join("\n"),
+      retried(" (2 times)", "read 0 and 1 as this pair") +
+        " The edge 0 -> 1 is already there: pair 1 added it. It is marked.",
+    ],
+    [
+      "the reversal's start after retries",
+      dialogueOf(3, [[ADDED, 0, 1]], true, [[1, 3]]),
+      2,
+      "Reversal: the reversed graph starts empty",
+      [RETRY, RETRY, RETRY, READY].join("\n"),
+      retried(" (3 times)", "read the negative pair that ends the pairs") +
+        " Its one edge is turned next.",
+    ],
+    [
+      "the last step, flipped to the graph before the reversal",
+      mixed,
+      13,
+      "Before the reversal: the graph the pairs made",
+      "",
+      "B, or Show after, shows the reversed graph again.",
+      true,
     ],
     [
       "the last pair of a transcript without the reversal",
@@ -243,11 +309,35 @@ test("what each step says", async (t) => {
       endsEarly,
     ],
   ];
-  for (const [what, dialogue, k, caption, message, note] of cases)
+  for (const [what, dialogue, k, caption, message, note, flipped = false] of cases)
     await t.test(what, () => {
-      const said = Captions.describe(Steps.makeSteps(dialogue), k);
+      const said = Captions.describe(Steps.makeSteps(dialogue), k, flipped);
       assert.deepEqual(said, { caption, message, note });
     });
+});
+
+test("the legend names exactly the marks a step draws", async (t) => {
+  const onlyTheDuplicate = dialogueOf(2, [[ADDED, 0, 1], [DUPLICATE, 0, 1, "m"]], true);
+  // [what, dialogue, step, flipped, marks]
+  const cases = [
+    ["the empty graph", mixed, 0, false, []],
+    ["the first edge, alone", mixed, 1, false, ["new"]],
+    ["an edge added beside another", mixed, 2, false, ["edge", "new"]],
+    ["a pair out of bounds", mixed, 3, false, ["edge"]],
+    ["a duplicate", mixed, 5, false, ["edge", "existing"]],
+    ["a duplicate of the only edge", onlyTheDuplicate, 2, false, ["existing"]],
+    ["the reversal's start", mixed, 8, false, ["to-turn"]],
+    ["the first edge turned", mixed, 9, false, ["to-turn", "current"]],
+    ["an edge turned after another", mixed, 10, false, ["to-turn", "turned", "current"]],
+    ["the last edge turned", mixed, 13, false, ["turned", "current"]],
+    ["the last step, flipped to the graph before", mixed, 13, true, ["edge"]],
+    ["the reversal of one edge", onlyTheDuplicate, 4, false, ["current"]],
+    ["the reversal of no edge", dialogueOf(1, [], true), 1, false, []],
+  ];
+  for (const [what, dialogue, k, flipped, marks] of cases)
+    await t.test(what, () =>
+      assert.deepEqual(Legend.marksAt(Steps.makeSteps(dialogue), k, flipped), marks),
+    );
 });
 
 test("a dialogue not as writePage writes it is refused", async (t) => {
@@ -262,6 +352,9 @@ test("a dialogue not as writePage writes it is refused", async (t) => {
     ["an added pair with a message", { ...mixed, pairs: [[ADDED, 0, 1, "m"]] }],
     ["a rejected pair without one", { ...mixed, pairs: [[DUPLICATE, 0, 1]] }],
     ["an id that is no integer", { ...mixed, pairs: [[ADDED, 0, 1.5]] }],
+    ["no retry text", { ...mixed, retry: undefined }],
+    ["retries past the end of the pairs", { ...mixed, retries: [[8, 1]] }],
+    ["retries of no count", { ...mixed, retries: [[0, 0]] }],
   ];
   for (const [what, dialogue] of cases)
     await t.test(what, () => assert.throws(() => Steps.checkDialogue(dialogue), /malformed/));

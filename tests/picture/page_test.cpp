@@ -36,11 +36,30 @@ struct Step {
     std::string listing;
     std::vector<std::string> lines;  // the vertices' lines of the listing
     std::string message;             // of a rejected pair, as the program wrote it
+    int retries = 0;                 // the retry texts before it
     int from = -1;
     int to = -1;
 };
 
 const std::string header = "Adjacencies: All Vertices and their respective adj lists:";
+const std::string retryText = "That's not an integer - please try again: ";
+
+// The program's lines for a step: its retry texts, then `last` if any.
+std::string programLines(int retries, const std::string& last) {
+    std::string lines;
+    for (int r = 0; r < retries; ++r) lines += (r > 0 ? "\n" : "") + retryText;
+    if (!last.empty()) lines += (lines.empty() ? "" : "\n") + last;
+    return lines;
+}
+
+// The plain words on `retries` retry texts, after which the program `then`;
+// "" for none.
+std::string retryNote(int retries, const std::string& then) {
+    if (retries == 0) return "";
+    const std::string times = retries == 1 ? "" : " (" + std::to_string(retries) + " times)";
+    return "Not a whole number" + times + ": the program dropped the rest of the line, then " +
+           then + ".";
+}
 
 // The steps of a transcript: the empty graph, every pair, then the reversal.
 std::vector<Step> stepsOf(const std::string& transcript) {
@@ -60,7 +79,11 @@ std::vector<Step> stepsOf(const std::string& transcript) {
         steps[0].listing += steps[0].lines.back() + "\n";
     }
     std::string message;
+    int retries = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
+        for (std::size_t found = text[at].find(retryText); found != std::string::npos;
+             found = text[at].find(retryText, found + 1))
+            ++retries;
         // A message may stand on the prompt's line.
         for (const char* start : {"AddEdge: ", "addAdj(): "}) {
             const std::size_t found = text[at].find(start);
@@ -74,7 +97,9 @@ std::vector<Step> stepsOf(const std::string& transcript) {
             step.listing += text[at + v] + "\n";
         }
         step.message = message;
+        step.retries = retries;
         message.clear();
+        retries = 0;
         steps.push_back(step);
     }
     // Which pair each step took, for its caption.
@@ -322,7 +347,8 @@ void expectRejectionExplained(const Shown& shown, const Dialogue& d, int k) {
         note = bad.size() == 1 ? std::to_string(bad[0]) + " is not a vertex"
                                : std::to_string(bad[0]) + " and " + std::to_string(bad[1]) +
                                      " are not vertices";
-        note += ": the vertices are 0 to " + std::to_string(n - 1) + ".";
+        note += ": the vertices are 0 to " + std::to_string(n - 1) +
+                ". The program goes on despite its \"Abort.\": it drops the pair.";
     } else if (!step.message.empty()) {
         int first = 1;
         while (d.steps[first].from != step.from || d.steps[first].to != step.to) ++first;
@@ -330,7 +356,10 @@ void expectRejectionExplained(const Shown& shown, const Dialogue& d, int k) {
         note = "The edge " + std::to_string(step.from) + " -> " + std::to_string(step.to) +
                " is already there: pair " + std::to_string(first) + " added it. It is marked.";
     }
-    EXPECT_EQ(shown.note, note);
+    const std::string retried =
+        retryNote(step.retries, "read " + std::to_string(step.from) + " and " +
+                                    std::to_string(step.to) + " as this pair");
+    EXPECT_EQ(shown.note, retried.empty() || note.empty() ? retried + note : retried + " " + note);
     EXPECT_EQ(shown.existingEdges, existing);
 }
 
@@ -369,7 +398,7 @@ void expectPairStep(const Shown& shown, const Dialogue& d, int k) {
     if (added) {
         EXPECT_EQ(shown.newEdge, std::to_string(step.from) + "->" + std::to_string(step.to));
     }
-    EXPECT_EQ(shown.message, step.message);
+    EXPECT_EQ(shown.message, programLines(step.retries, step.message));
     expectRejectionExplained(shown, d, k);
 }
 
@@ -384,16 +413,20 @@ void expectReversalStep(const Shown& shown, const Dialogue& d, bool last) {
     for (int p = 0; p < pairCount; ++p)
         if (d.steps[p + 1].message.empty()) edges.insert(p);
     EXPECT_TRUE(shown.reversal);
-    EXPECT_EQ(shown.message, "");
+    const int retriesAtEnd = d.steps.back().retries;
+    EXPECT_EQ(shown.message, last ? "" : programLines(retriesAtEnd, "Ready to reverse the graph"));
     if (!last) {
         std::string empty = header + "\n";
         for (std::size_t v = 0; v < graph.lines.size(); ++v) empty += std::to_string(v) + "-> \n";
         EXPECT_EQ(shown.reversedListing, empty);
         EXPECT_EQ(shown.toTurn, edges);
         EXPECT_TRUE(shown.edges.empty());
-        EXPECT_EQ(shown.caption, "Reversal: the reversed graph starts empty; its " +
-                                     std::to_string(walk.size()) +
-                                     " edges are turned one by one, sources ascending");
+        EXPECT_EQ(shown.caption, "Reversal: the reversed graph starts empty");
+        const std::string retried =
+            retryNote(retriesAtEnd, "read the negative pair that ends the pairs");
+        EXPECT_EQ(shown.note, (retried.empty() ? "" : retried + " ") + "Its " +
+                                  std::to_string(walk.size()) +
+                                  " edges are turned one by one, from the lowest source up.");
         EXPECT_TRUE(shown.changed.empty());
         EXPECT_TRUE(shown.newEdges.empty());
         return;
@@ -405,9 +438,11 @@ void expectReversalStep(const Shown& shown, const Dialogue& d, bool last) {
     const std::string e = std::to_string(walk.size());
     EXPECT_EQ(shown.caption, "Reversal, edge " + e + " of " + e + ": " + std::to_string(u) +
                                  " -> " + std::to_string(v) + " becomes " + std::to_string(v) +
-                                 " -> " + std::to_string(u) + ", appended to the list of " +
-                                 std::to_string(v));
-    EXPECT_EQ(shown.note, "The reversal is complete: every list is in ascending order.");
+                                 " -> " + std::to_string(u));
+    EXPECT_EQ(shown.note, std::to_string(u) + " goes at the end of the list of " +
+                              std::to_string(v) +
+                              " in the reversed graph. The reversal is complete: every list is "
+                              "in ascending order.");
     EXPECT_EQ(shown.changed, std::vector<std::string>{graph.lines[u]});
     EXPECT_EQ(shown.newEdge, std::to_string(v) + "->" + std::to_string(u));
 }
@@ -468,7 +503,9 @@ TEST(Page, HoldsOnlyItsOwnScriptAndNumbers) {
         "<script type=\"application/json\" id=\"dialogue\">"
         "\\{\"name\":\"[^\"<>&]*small.txt\",\"header\":\"Adjacencies: All Vertices and their "
         "respective adj "
-        "lists:\",\"vertexCount\":5,\"pairsPerBlock\":\\d+,\"pairs\":\\[(\\[0,\\d+,\\d+\\],?|"
+        "lists:\",\"retry\":\"That's not an integer - please try again: \","
+        "\"ready\":\"Ready to reverse the graph\",\"retries\":\\[(\\[\\d+,\\d+\\],?)*\\],"
+        "\"vertexCount\":5,\"pairsPerBlock\":\\d+,\"pairs\":\\[(\\[0,\\d+,\\d+\\],?|"
         "\\[[12],\\d+,\\d+,\"(AddEdge|addAdj)[ -~]*\"\\],?){8}\\],\"reversed\":true\\}"
         "</script>");
     EXPECT_TRUE(std::regex_search(page, data));

@@ -1,8 +1,7 @@
 // What a person sees of the listing and of the drawing as the page scrolls
 // and zooms, in headless Chromium:
-// - the marked line of a listing far longer than its pane, seen whole below
-//   the listing's header, which stays on top of it, after each move up the
-//   listing as after each move down;
+// - the marked line of a listing far longer than its pane, seen whole within
+//   the pane, after each move up the listing as after each move down;
 // - a marked edge's width on the screen at any zoom, whether the zoom came
 //   before the edge was marked or after;
 // - the wheel, which zooms in when turned away from the person and out when
@@ -71,7 +70,7 @@ async function main() {
     // The listing: every step up to the last and back, each marking a line
     // far from the one before, above it or below it.
     const [listed, shown] = await evaluate(`(() => {
-      const pane = document.getElementById("listing");
+      const pane = document.getElementById("graph-listing");
       return [pane.scrollHeight, pane.clientHeight];
     })()`);
     if (listed < 3 * shown)

@@ -506,6 +506,58 @@ INSTANTIATE_TEST_SUITE_P(
              notATranscript(3, "the count typed on this line, which it reads as 2147483647")}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// How many retry texts the program wrote before it read each pair, and
+// before the pair that ended the pairs, on its own output and in copies of
+// a terminal, where they follow the prompt or typed input.
+struct RetriesCase {
+    const char* name;
+    std::string text;
+    std::vector<int> retries;  // those of each pair
+    int atEnd;
+};
+
+void PrintTo(const RetriesCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadRetries : public ::testing::TestWithParam<RetriesCase> {};
+
+TEST_P(ReadRetries, CountsTheRetryTextsBeforeEachPair) {
+    const RetriesCase& c = GetParam();
+    std::istringstream in(c.text);
+    Dialogue dialogue;
+    ASSERT_EQ(picture::readTranscript(in, dialogue).state, State::whole);
+    std::vector<int> retries(dialogue.pairs.size());
+    std::transform(dialogue.pairs.begin(), dialogue.pairs.end(), retries.begin(),
+                   [](const Pair& pair) { return pair.retries; });
+    EXPECT_EQ(retries, c.retries);
+    EXPECT_EQ(dialogue.retriesAtEnd, c.atEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transcripts, ReadRetries,
+    ::testing::Values(
+        RetriesCase{"OnThePromptsLine",
+                    opening(3) + prompt(3) + retry + retry + listing({"0-> 1, ", "1-> ", "2-> "}) +
+                        prompt(3) + retry + listing({"0-> 1, ", "1-> ", "2-> 0, "}) + prompt(3) +
+                        retry + twoReversed,
+                    {2, 1},
+                    1},
+        RetriesCase{"BeforeARejection",
+                    opening(3) + prompt(3) + bounds(3, 0, 3) + listing({"0-> ", "1-> ", "2-> "}) +
+                        firstPair + prompt(3) + retry + duplicated(0, 1) +
+                        listing({"0-> 1, ", "1-> ", "2-> "}) + prompt(3) +
+                        reversal({"0-> ", "1-> 0, ", "2-> "}),
+                    {0, 0, 1},
+                    0},
+        RetriesCase{"AfterTypedLines",
+                    typedOpening("3", 3) + typedPrompt("x") + retry + "y\n" + retry + "0 1\n" +
+                        listing({"0-> 1, ", "1-> ", "2-> "}) + typedPrompt("2 0") +
+                        listing({"0-> 1, ", "1-> ", "2-> 0, "}) + typedPrompt("z") + retry +
+                        "-1 -1\n" + twoReversed,
+                    {2, 0},
+                    1},
+        RetriesCase{"None", twoPairsWhole, {0, 0}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The program's standard output for `input`.
 std::string runProgram(const std::string& input) {
     std::string dir = "/tmp/reader-XXXXXX";

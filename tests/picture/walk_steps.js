@@ -122,14 +122,11 @@ function listed(steps, k) {
   want.headsAtStart = turned.sort();
   if (j === 0) {
     const E = steps.walk.length;
-    want.caption =
-      E === 0
-        ? "Reversal: the graph has no edges, so the reversed graph stays empty"
-        : `Reversal: the reversed graph starts empty; its ${E} edge${E === 1 ? " is" : "s are"} turned one by one, sources ascending`;
+    want.caption = "Reversal: the reversed graph starts empty";
     return want;
   }
   const { u, v, pair } = steps.walk[j - 1];
-  want.caption = `Reversal, edge ${j} of ${steps.walk.length}: ${u} -> ${v} becomes ${v} -> ${u}, appended to the list of ${v}`;
+  want.caption = `Reversal, edge ${j} of ${steps.walk.length}: ${u} -> ${v} becomes ${v} -> ${u}`;
   want.marked.push([steps.listings[P][u], String(v)]);
   want.marked.push([lineOf(v, reversedLines[v]), String(u)]);
   want.newEdge = "a-e" + pair;
@@ -163,16 +160,13 @@ const SHOWN = `(() => {
       ? "3.5 px, or 2.5 edges"
       : width.toFixed(2) + " px, edges " + unit.toFixed(2) + " px";
   };
-  // The line the listing scrolls to: the reversed listing's mark, or else
-  // the graph's; seen whole, below the header that stays on top of it.
-  const target =
-    document.querySelector("#reversed-listing:not([hidden]) .changed") ??
-    document.querySelector("#graph-listing .changed");
+  // The lines each listing scrolls to, its marked line: seen whole within
+  // the listing, which scrolls on its own.
+  const targets = [...document.querySelectorAll("#listing .changed")];
   const inView = (line) => {
-    const pane = document.getElementById("listing").getBoundingClientRect();
+    const pane = line.closest("pre").getBoundingClientRect();
     const box = line.getBoundingClientRect();
-    const header = line.closest("pre").querySelector(".header").getBoundingClientRect();
-    return box.top >= header.bottom - 1 && box.bottom <= pane.bottom + 1;
+    return box.top >= pane.top - 1 && box.bottom <= pane.bottom + 1;
   };
   return {
     hash: location.hash,
@@ -186,7 +180,7 @@ const SHOWN = `(() => {
     edges: edges.map((e) => e.id).sort(),
     faded: edges.filter(faded).map((e) => e.id).sort(),
     headsAtStart: edges.filter(headAtStart).map((e) => e.id).sort(),
-    markInView: target ? inView(target) : null,
+    markInView: targets.length > 0 ? targets.every(inView) : null,
     newEdge: newEdge?.id ?? null,
     newEdgeWidth: newEdge ? markWidth(newEdge) : null,
   };
