@@ -162,7 +162,7 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
              {before.x + layout.width / 2, before.y + layout.height + titleRise});
     if (dialogue.reversed) {
         addSide(g, dialogue, layout, Side::after, after, For::picture);
-        addTitle(g, "after-title", "After",
+        addTitle(g, "after-title", "Reversed",
                  {after.x + layout.width / 2, after.y + layout.height + titleRise});
     }
     if (dpi) {

@@ -183,7 +183,7 @@ TEST(Svg, IsWellFormedWithBothTitlesAndEveryVertexAtOnePlaceInBoth) {
     writeFile(scratch.path("g.svg"), run.out);
     EXPECT_EQ(scratch.run("'" XMLLINT_PATH "' --noout '" + scratch.path("g.svg") + "'").status, 0);
     EXPECT_NE(run.out.find(">Before</text>"), std::string::npos);
-    EXPECT_NE(run.out.find(">After</text>"), std::string::npos);
+    EXPECT_NE(run.out.find(">Reversed</text>"), std::string::npos);
 
     const auto at = centres(run.out);
     ASSERT_EQ(at.size(), 10U);
