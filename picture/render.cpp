@@ -24,6 +24,40 @@ const int defaultDpi = 216;
 // An ARGB pixel takes 4 bytes: a PNG over this many would take Graphviz's
 // renderer past a few hundred megabytes, so its dots an inch are lowered.
 const double pixelBudget = 25e6;
+// Points left blank round the drawing on a printed page, which every printer
+// can print within.
+const double paperMargin = 36;
+
+// The page's width and height, upright, in points.
+Point pageOf(Paper paper) { return paper == Paper::a4 ? Point{595.276, 841.89} : Point{612, 792}; }
+
+// Sets the picture's size and margins so that Graphviz scales it to fill
+// `paper` within its margins, upright or on its side, whichever draws it
+// larger, centred: Graphviz scales the drawing with its pad, then puts its
+// margins round that. Says whether the drawing's box could be had.
+bool fitToPaper(const Graphviz& graphviz, const Cgraph& g, Paper paper) {
+    {
+        const LaidOut laidOut(graphviz, g, "nop2");
+        // Rendering to DOT attaches the drawing's box to the graph.
+        if (!laidOut.ok() || !rendered(graphviz, g, "dot")) return false;
+    }
+    const std::vector<double> corners = numbersOf(Cgraph::valueOf(g.get(), "bb"));
+    if (corners.size() != 4) return false;
+    const double pad = 2 * padInches * pointsPerInch;
+    const Point drawn{corners[2] - corners[0] + pad, corners[3] - corners[1] + pad};
+    const Point upright = pageOf(paper);
+    const auto scale = [drawn](Point page) {
+        return std::min((page.x - 2 * paperMargin) / drawn.x, (page.y - 2 * paperMargin) / drawn.y);
+    };
+    const Point turned{upright.y, upright.x};
+    const Point page = scale(turned) > scale(upright) ? turned : upright;
+    const double z = scale(page);
+    Cgraph::set(g.get(), "size",
+                inches(page.x - 2 * paperMargin) + "," + inches(page.y - 2 * paperMargin) + "!");
+    Cgraph::set(g.get(), "margin",
+                inches((page.x - drawn.x * z) / 2) + "," + inches((page.y - drawn.y * z) / 2));
+    return true;
+}
 
 // The vertices 0 to count - 1 as nodes of g, indexed by id, each named by
 // `prefix` and its id.
@@ -144,8 +178,8 @@ std::optional<std::string> dotText(const Dialogue& dialogue) {
 }
 
 std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* device,
-                                         std::optional<int> dpi, const Dialogue& dialogue,
-                                         const Layout& layout) {
+                                         std::optional<int> dpi, Paper paper,
+                                         const Dialogue& dialogue, const Layout& layout) {
     const Cgraph g("reversal");
     declareDrawing(g);
     // A wide layout's sides one above the other, others side by side,
@@ -172,6 +206,7 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
         const double budget = std::sqrt(pixelBudget / (width * height));
         Cgraph::set(g.get(), "dpi", std::to_string(std::min(chosen, budget)));
     }
+    if (paper != Paper::own && !fitToPaper(graphviz, g, paper)) return std::nullopt;
     const LaidOut laidOut(graphviz, g, "nop2");
     if (!laidOut.ok()) return std::nullopt;
     return rendered(graphviz, g, device);

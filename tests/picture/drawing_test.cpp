@@ -300,7 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownOption", "-x", "EXAMPLE", 2, "unknown option -x"},
         Refusal{"OptionWithoutItsValue", "-o", "EXAMPLE", 2, "needs a value"},
         Refusal{"EmptyOutputName", "-o ''", "EXAMPLE", 2, "needs a file name"},
-        Refusal{"TwoTranscripts", "OUTkept.svg OUTkept.svg", "", 2, "one transcript at most"}),
+        Refusal{"TwoTranscripts", "OUTkept.svg OUTkept.svg", "", 2, "one transcript at most"},
+        Refusal{"AnUnknownPaper", "-f pdf --paper a5 -o OUTkept.svg", "EXAMPLE", 2,
+                "option --paper needs a4 or letter, not a5"},
+        Refusal{"PaperForAnSvg", "--paper a4 -o OUTkept.svg", "EXAMPLE", 2,
+                "option --paper is for a pdf alone, not svg"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 TEST(Picture, ReplacesAnOutputFileWholeAndLeavesNothingAside) {
@@ -383,6 +387,55 @@ TEST(Picture, APngHasTheResolutionAskedWithinItsBudget) {
     EXPECT_LE(1.0 * huge.first * huge.second, 25.5e6);
     EXPECT_GT(1.0 * huge.first * huge.second, 20e6);
 }
+
+#ifdef PDFINFO_PATH
+// A pdf's page, as pdfinfo reads it: its width and height in points.
+std::pair<double, double> pageSize(const Scratch& scratch, const std::string& pdf) {
+    std::istringstream info(scratch.run("'" PDFINFO_PATH "' '" + pdf + "'").out);
+    std::pair<double, double> size{0, 0};
+    for (std::string line; std::getline(info, line);)
+        if (line.rfind("Page size:", 0) == 0)
+            std::istringstream(line.substr(10)) >> size.first >> line >> size.second;
+    return size;
+}
+
+// Without --paper, a pdf is the drawing's own size; on a paper, it is the
+// paper's, upright or on its side, whichever draws the picture larger.
+TEST(Picture, APdfOnPaperTakesThePapersSize) {
+    const Scratch scratch;
+    struct Case {
+        const char* option;
+        const char* transcript;          // the dialogue typed
+        std::pair<double, double> page;  // width and height; 0 for the drawing's own
+    };
+    const char* const wide = "5 0 1 1 2 2 3 3 4 -1 -1";
+    // One side alone, a column of eight: taller than wide.
+    const char* const tall = "8 0 1 1 2 2 3 3 4 4 5 5 6 6 7";
+    const std::vector<Case> cases = {
+        {"", wide, {0, 0}},
+        {"--paper a4", wide, {842, 595}},
+        {"--paper letter", wide, {792, 612}},
+        {"--paper a4", tall, {595, 842}},
+        {"--paper letter", tall, {612, 792}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.transcript);
+        const std::string pdf = scratch.path("g.pdf");
+        const Outcome run = scratch.picture(std::string("-f pdf ") + c.option + " -o '" + pdf + "'",
+                                            scratch.transcript(c.transcript));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto [width, height] = pageSize(scratch, pdf);
+        if (c.page.first == 0) {
+            // The drawing's own, far from either paper.
+            EXPECT_GT(std::abs(width - 595) + std::abs(height - 842), 100);
+            EXPECT_LT(width, 700);
+        } else {
+            EXPECT_NEAR(width, c.page.first, 1);
+            EXPECT_NEAR(height, c.page.second, 1);
+        }
+    }
+}
+#endif
 
 class FailedWrite : public ::testing::TestWithParam<const char*> {};
 
