@@ -19,8 +19,13 @@ const double sideGap = 72;       // points between the two sides of a picture
 const double titleRise = 40;     // points from the top of a side up to its title
 const double minSideWidth = 96;  // points, so that a narrow graph's titles stay apart
 // Three times the dots an inch of Graphviz's default, so that a projected
-// picture stays sharp: the example comes out at 1289x1109 pixels.
+// picture of a small graph stays sharp: the example comes out at 1289x1109
+// pixels.
 const int defaultDpi = 216;
+// Pixels along the longer edge of a larger graph's picture by default: two
+// sides 1024 wide, what a projector shows of it or a slide holds. More only
+// cost the time to compress them.
+const double defaultPixels = 2048;
 // An ARGB pixel takes 4 bytes: a PNG over this many would take Graphviz's
 // renderer past a few hundred megabytes, so its dots an inch are lowered.
 const double pixelBudget = 25e6;
@@ -202,7 +207,8 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
     if (dpi) {
         const double width = (after.x + sideWidth) / pointsPerInch + 0.5;  // with the pad
         const double height = (before.y + layout.height + titleRise) / pointsPerInch + 0.75;
-        const double chosen = *dpi > 0 ? *dpi : defaultDpi;
+        const double chosen =
+            *dpi > 0 ? *dpi : std::min<double>(defaultDpi, defaultPixels / std::max(width, height));
         const double budget = std::sqrt(pixelBudget / (width * height));
         Cgraph::set(g.get(), "dpi", std::to_string(std::min(chosen, budget)));
     }

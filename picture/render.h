@@ -23,7 +23,9 @@ std::optional<std::string> dotText(const Dialogue& dialogue);
 // before and after its reversal, side by side, or one above the other when
 // that comes nearer the 4:3 of a projector, each under its title. A picture
 // in pixels has `dpi`: dots an inch (0 for the default, fit for a
-// projector), fewer if it would pass its pixel budget; others have none. On
+// projector: 2048 pixels along its longer edge, unless a small one then
+// passes three times Graphviz's own resolution), fewer if it would pass its
+// pixel budget; others have none. On
 // `paper` other than its own, the picture is scaled to fill the page within
 // its margins, turned the way that draws it larger, and centred on it.
 // Nothing when Graphviz cannot render it.

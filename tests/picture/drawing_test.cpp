@@ -437,6 +437,20 @@ TEST(Picture, APdfOnPaperTakesThePapersSize) {
 }
 #endif
 
+// A large graph's picture by default is what a projector shows, two sides
+// of 1024 pixels along its longer edge, not the most the budget holds.
+TEST(Picture, ALargePngIsSizedForAProjectorUnlessAskedForMore) {
+    const Scratch scratch;
+    std::string ring = "60";
+    for (int v = 0; v < 60; ++v)
+        ring += " " + std::to_string(v) + " " + std::to_string((v + 7) % 60);
+    const std::string transcript = scratch.transcript(ring + " -1 -1");
+    const auto projected = pngSize(scratch.picture("-f png", transcript).out);
+    EXPECT_NEAR(std::max(projected.first, projected.second), 2048, 2);
+    const auto sharp = pngSize(scratch.picture("-f png -r 216", transcript).out);
+    EXPECT_GT(1.0 * sharp.first * sharp.second, 4.0 * projected.first * projected.second);
+}
+
 class FailedWrite : public ::testing::TestWithParam<const char*> {};
 
 // A dialogue whose drawing, in every format, is larger than the files the
