@@ -359,9 +359,11 @@ int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
     return crossings(layout, ends) + overlaps(layout) + drawnAsOne(layout, ends, oppositeGap);
 }
 
-double filled(const Layout& layout) { return fill(layout, pane, padInches * pointsPerInch); }
+double filled(const Layout& layout) { return paneScale(layout); }
 
 }  // namespace
+
+double paneScale(const Figure& figure) { return fill(figure, pane, padInches * pointsPerInch); }
 
 GraphSize sizeOf(const Dialogue& dialogue) { return {dialogue.vertexCount, addedCount(dialogue)}; }
 

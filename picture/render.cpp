@@ -29,6 +29,21 @@ const double defaultPixels = 2048;
 // An ARGB pixel takes 4 bytes: a PNG over this many would take Graphviz's
 // renderer past a few hundred megabytes, so its dots an inch are lowered.
 const double pixelBudget = 25e6;
+// Pixels that an edge is at least wide on the screen, and the points it is
+// at most wide in the drawing, past which a large graph's edges would hide
+// one another.
+const double edgePixels = 1.6;
+const double widestEdge = 4;
+// Pixels that each side of a picture is shown across, which its edges'
+// width is chosen for.
+const double shownSide = 1024;
+
+// The width of the edges, in points, of a drawing shown at `scale` pixels a
+// point: at least a point, and wide enough to be seen where it is shown small.
+std::string edgeWidth(double scale) {
+    return std::to_string(std::clamp(edgePixels / scale, 1.0, widestEdge));
+}
+
 // Points left blank round the drawing on a printed page, which every printer
 // can print within.
 const double paperMargin = 36;
@@ -152,6 +167,7 @@ std::optional<std::string> pageDrawing(const Graphviz& graphviz, const Dialogue&
     const Cgraph g("b-graph");
     declareDrawing(g);
     g.declare(AGEDGE, "dir", "none");  // an edge that Graphviz draws straight, too
+    g.declare(AGEDGE, "penwidth", edgeWidth(paneScale(layout)));
     addSide(g, dialogue, layout, Side::before, {}, For::page);
     const LaidOut laidOut(graphviz, g, "nop2");
     if (!laidOut.ok()) return std::nullopt;
@@ -191,6 +207,8 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
     // whichever comes nearer the 4:3 of a projector.
     const bool stacked = 3 * layout.width > 4 * layout.height;
     const double sideWidth = std::max(layout.width, minSideWidth);
+    g.declare(AGEDGE, "penwidth",
+              edgeWidth(shownSide / (sideWidth + 2 * padInches * pointsPerInch)));
     const Point after = !dialogue.reversed ? Point{}
                         : stacked          ? Point{0, 0}
                                            : Point{sideWidth + sideGap, 0};
