@@ -96,9 +96,8 @@ double angleOf(Point p, Point centre, Point size) {
     return std::atan2((p.y - centre.y) / (size.y / 2), (p.x - centre.x) / (size.x / 2));
 }
 
-}  // namespace
-
-void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap) {
+// The ends of the routes at each vertex, by vertex.
+std::vector<std::vector<End>> endsAt(const Figure& figure, const std::vector<Ends>& ends) {
     std::vector<std::vector<End>> at(figure.at.size());
     for (std::size_t k = 0; k < figure.routes.size(); ++k) {
         const Route& route = figure.routes[k];
@@ -111,40 +110,51 @@ void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap) {
                              angleOf(beside, figure.at[v], figure.size[v])});
         }
     }
+    return at;
+}
+
+// The angles of the ends `round` a vertex of `size`, moved apart until each
+// two neighbours lie `gap` apart along its outline.
+void spread(std::vector<End>& round, Point size, double gap) {
+    // In the order the routes come from, so that two that meet at one point
+    // do not cross once spread.
+    std::sort(round.begin(), round.end(), [](const End& a, const End& b) {
+        return a.angle != b.angle ? a.angle < b.angle : a.from < b.from;
+    });
+    // Each two neighbours too close pushed apart by halves, over and over:
+    // ends far from the others stay where they are.
+    for (int pass = 0; pass < 100; ++pass) {
+        bool moved = false;
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            End& one = round[i];
+            End& next = round[(i + 1) % round.size()];
+            const double apart = next.angle - one.angle + (i + 1 == round.size() ? 2 * M_PI : 0);
+            const double needed = gap / speed(size, one.angle + apart / 2);
+            if (apart >= needed) continue;
+            one.angle -= (needed - apart) / 2 + 1e-9;
+            next.angle += (needed - apart) / 2 + 1e-9;
+            moved = true;
+        }
+        if (!moved) return;
+    }
+}
+
+}  // namespace
+
+void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap) {
+    std::vector<std::vector<End>> at = endsAt(figure, ends);
     for (std::size_t v = 0; v < at.size(); ++v) {
         std::vector<End>& round = at[v];
         const Point size = figure.size[v];
         double outline = 0;
         for (int s = 0; s < 64; ++s) outline += speed(size, 2 * M_PI * s / 64) * 2 * M_PI / 64;
         if (round.size() < 2 || gap * static_cast<double>(round.size()) > outline) continue;
-        // In the order the routes come from, so that two that meet at one
-        // point do not cross once spread.
-        std::sort(round.begin(), round.end(), [](const End& a, const End& b) {
-            return a.angle != b.angle ? a.angle < b.angle : a.from < b.from;
-        });
-        // Each two neighbours too close pushed apart by halves, over and
-        // over: ends far from the others stay where they are.
-        for (int pass = 0; pass < 100; ++pass) {
-            bool moved = false;
-            for (std::size_t i = 0; i < round.size(); ++i) {
-                End& one = round[i];
-                End& next = round[(i + 1) % round.size()];
-                double apart = next.angle - one.angle;
-                if (i + 1 == round.size()) apart += 2 * M_PI;
-                const double needed = gap / speed(size, one.angle + apart / 2);
-                if (apart >= needed) continue;
-                one.angle -= (needed - apart) / 2 + 1e-9;
-                next.angle += (needed - apart) / 2 + 1e-9;
-                moved = true;
-            }
-            if (!moved) break;
-        }
+        spread(round, size, gap);
         for (const End& end : round) {
             Route& route = figure.routes[end.route];
             Point& p = end.last ? route.back() : route.front();
             Point& beside = end.last ? route[route.size() - 2] : route[1];
-            const Point to{figure.at[v].x + size.x / 2 * std::cos(end.angle),
-                           figure.at[v].y + size.y / 2 * std::sin(end.angle)};
+            const Point to = onOutline(figure.at[v], size, end.angle);
             beside = {beside.x + to.x - p.x, beside.y + to.y - p.y};
             p = to;
         }

@@ -26,6 +26,15 @@ std::string inBlocks(const std::vector<std::string>& edges, const std::string& w
     return blocks + "</g>\n";
 }
 
+// The stroke-width that an edge's path `line` gives, else `width`.
+std::string widthIn(const std::string& line, const std::string& width) {
+    const std::string attribute = " stroke-width=\"";
+    const std::size_t given = line.find(attribute);
+    if (given == std::string::npos) return width;
+    const std::size_t start = given + attribute.size();
+    return line.substr(start, line.find('"', start) - start);
+}
+
 }  // namespace
 
 std::optional<std::string> slimmed(const std::string& svg, const Dialogue& dialogue) {
@@ -54,9 +63,7 @@ std::optional<std::string> slimmed(const std::string& svg, const Dialogue& dialo
             const std::optional<std::size_t> k = pairOfEdgeId(edge);
             if (!k || *k >= pairCount) return std::nullopt;
             edges[*k] = "<path id=\"" + edge + "\" class=\"edge\"" + line.substr(route) + '\n';
-            const std::size_t given = line.find(" stroke-width=\"");
-            if (given != std::string::npos && given < route)
-                width = line.substr(given + 15, line.find('"', given + 15) - (given + 15));
+            width = widthIn(line.substr(0, route), width);
         } else if (line == "</g>") {
             edge.clear();
         }

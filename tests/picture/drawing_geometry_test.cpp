@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <regex>
@@ -67,10 +68,11 @@ Graph crashesARouter() {
                  {7, 8}, {7, 12}, {8, 1}, {8, 12}, {11, 5}, {12, 6}, {12, 8}, {12, 11}}};
 }
 
-// `m` pairs as bench/dialogue.sh draws them, by MINSTD's generator from 1,
-// less those the program ignores as typed before: the graph it draws.
-Graph benchDialogue(int n, int m) {
-    std::minstd_rand draw;
+// `m` pairs as bench/dialogue.sh draws them, by MINSTD's generator from
+// `seed` (1 there), less those the program ignores as typed before: the
+// graph it draws.
+Graph benchDialogue(int n, int m, unsigned seed) {
+    std::minstd_rand draw(seed);
     Graph g{n, {}};
     std::set<Edge> taken;
     for (int i = 0; i < m; ++i) {
@@ -124,9 +126,9 @@ const std::vector<Case>& cases() {
         // circo's router crashes on this one (SIGSEGV): the other routings draw it.
         {"CrashesARouter", crashesARouter()},
         // The benchmarks' graphs at the sizes of a class.
-        {"Bench12", benchDialogue(12, 25)},
-        {"Bench30", benchDialogue(30, 60)},
-        {"Bench60", benchDialogue(60, 150)},
+        {"Bench12", benchDialogue(12, 25, 1)},
+        {"Bench30", benchDialogue(30, 60, 1)},
+        {"Bench60", benchDialogue(60, 150, 1)},
     };
     return all;
 }
@@ -374,8 +376,8 @@ bool overlap(const std::vector<Point>& a, const std::vector<Point>& b, double sl
             if (length == 0) continue;
             const Point normal{(q.y - p.y) / length, (p.x - q.x) / length};
             const auto extent = [normal](const std::vector<Point>& points) {
-                double low = INFINITY;
-                double high = -INFINITY;
+                double low = std::numeric_limits<double>::infinity();
+                double high = -low;
                 for (const Point& r : points) {
                     low = std::min(low, r.x * normal.x + r.y * normal.y);
                     high = std::max(high, r.x * normal.x + r.y * normal.y);
