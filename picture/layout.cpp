@@ -42,6 +42,11 @@ const Point pane{650, 600};
 // vertices 18 apart in a rank, neato at times only 2.
 const double oppositeGap = 7;
 
+// A routing without faults drawn at least this large in the pane (CSS pixels
+// to a point) is kept without trying the engines after it: its labels are
+// already 15 pixels tall, and each attempt costs a child process.
+const double largeEnough = 0.7;
+
 // Points between the grid of small components and the rest of a large graph.
 const double componentGap = 72;
 
@@ -393,6 +398,7 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
             best = layout;
             fewest = faultsBefore;
         }
+        if (fewest == 0 && filled(*best) >= largeEnough) break;
     }
     if (best) return best;
     std::optional<Layout> straight = placedStraight(graphviz, dialogue, size);

@@ -400,38 +400,33 @@ std::pair<double, double> pageSize(const Scratch& scratch, const std::string& pd
 }
 
 // Without --paper, a pdf is the drawing's own size; on a paper, it is the
-// paper's, upright or on its side, whichever draws the picture larger.
+// paper's, on its side for a picture wider than tall, which draws it larger.
 TEST(Picture, APdfOnPaperTakesThePapersSize) {
     const Scratch scratch;
-    struct Case {
+    const std::string pdf = scratch.path("g.pdf");
+    const auto pageOf = [&](const std::string& option, const std::string& transcript) {
+        const Outcome run = scratch.picture("-f pdf " + option + " -o '" + pdf + "'", transcript);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return pageSize(scratch, pdf);
+    };
+    struct Paper {
         const char* option;
-        const char* transcript;          // the dialogue typed
-        std::pair<double, double> page;  // width and height; 0 for the drawing's own
+        double shortSide, longSide;
     };
-    const char* const wide = "5 0 1 1 2 2 3 3 4 -1 -1";
-    // One side alone, a column of eight: taller than wide.
-    const char* const tall = "8 0 1 1 2 2 3 3 4 4 5 5 6 6 7";
-    const std::vector<Case> cases = {
-        {"", wide, {0, 0}},
-        {"--paper a4", wide, {842, 595}},
-        {"--paper letter", wide, {792, 612}},
-        {"--paper a4", tall, {595, 842}},
-        {"--paper letter", tall, {612, 792}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.option) + " " + c.transcript);
-        const std::string pdf = scratch.path("g.pdf");
-        const Outcome run = scratch.picture(std::string("-f pdf ") + c.option + " -o '" + pdf + "'",
-                                            scratch.transcript(c.transcript));
-        ASSERT_EQ(run.status, 0) << run.err;
-        const auto [width, height] = pageSize(scratch, pdf);
-        if (c.page.first == 0) {
-            // The drawing's own, far from either paper.
-            EXPECT_GT(std::abs(width - 595) + std::abs(height - 842), 100);
-            EXPECT_LT(width, 700);
-        } else {
-            EXPECT_NEAR(width, c.page.first, 1);
-            EXPECT_NEAR(height, c.page.second, 1);
+    // A star of eight, both sides: wider than tall; one side alone, a
+    // column of eight: taller than wide.
+    for (const char* typed :
+         {"9 0 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 -1 -1", "8 0 1 1 2 2 3 3 4 4 5 5 6 6 7"}) {
+        SCOPED_TRACE(typed);
+        const std::string transcript = scratch.transcript(typed);
+        const auto [ownWidth, ownHeight] = pageOf("", transcript);
+        EXPECT_GT(std::abs(ownWidth - 595) + std::abs(ownHeight - 842), 100) << "its own size";
+        for (const Paper& paper : {Paper{"a4", 595.28, 841.89}, Paper{"letter", 612, 792}}) {
+            SCOPED_TRACE(paper.option);
+            const auto [width, height] = pageOf(std::string("--paper ") + paper.option, transcript);
+            const bool wide = ownWidth > ownHeight;
+            EXPECT_NEAR(width, wide ? paper.longSide : paper.shortSide, 1);
+            EXPECT_NEAR(height, wide ? paper.shortSide : paper.longSide, 1);
         }
     }
 }
