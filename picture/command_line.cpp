@@ -9,18 +9,22 @@
 namespace picture {
 
 const char* const usage =
-    "usage: graph-picture [-f dot|svg|html|png|pdf] [-r DPI] [-o FILE] [--] [TRANSCRIPT]\n"
+    "usage: graph-picture [-f dot|svg|html|png|pdf] [-r DPI] [--paper a4|letter] [-o FILE] [--]\n"
+    "                     [TRANSCRIPT]\n"
     "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
     "The format comes from -f, else from the extension of FILE, else svg;\n"
-    "-r gives a png's resolution in dots per inch, from 36 to 1200.\n";
+    "-r gives a png's resolution in dots per inch, from 36 to 1200;\n"
+    "--paper prints a pdf on A4 or Letter, the drawing fitted within its margins.\n";
 
 namespace {
 
 const int minDpi = 36;
 const int maxDpi = 1200;
 
-// The value getopt_long gives --help: no character, so never taken for one.
+// The values getopt_long gives the long options alone: no character, so never
+// taken for one.
 const int helpOption = 256;
+const int paperOption = 257;
 
 // The extension of the last name in `path`: "" when it has none.
 std::string extensionOf(const std::string& path) {
@@ -59,6 +63,12 @@ std::string takeOption(int option, const std::string& value, Options& options,
                                     : "option -r needs a resolution from " +
                                           std::to_string(minDpi) + " to " + std::to_string(maxDpi) +
                                           " dots per inch, not " + escapedForMessage(value);
+        case paperOption: {
+            const std::optional<Paper> paper = paperNamed(value);
+            if (!paper) return "option --paper needs a4 or letter, not " + escapedForMessage(value);
+            options.paper = *paper;
+            return "";
+        }
         default:  // helpOption
             options.help = true;
             return "";
@@ -95,8 +105,9 @@ std::string settleFormat(const std::string& formatName, Options& options) {
 }  // namespace
 
 std::string readCommandLine(int argc, char** argv, Options& options) {
-    const std::array<option, 2> longOptions{
-        {{"help", no_argument, nullptr, helpOption}, {nullptr, 0, nullptr, 0}}};
+    const std::array<option, 3> longOptions{{{"help", no_argument, nullptr, helpOption},
+                                             {"paper", required_argument, nullptr, paperOption},
+                                             {nullptr, 0, nullptr, 0}}};
     opterr = 0;  // its problems are said here, in this program's words
     std::string formatName;
     for (;;) {
@@ -113,7 +124,10 @@ std::string readCommandLine(int argc, char** argv, Options& options) {
         if (input.empty()) return "an empty transcript name; - for standard input";
         options.input = input == "-" ? "" : input;
     }
-    return settleFormat(formatName, options);
+    std::string problem = settleFormat(formatName, options);
+    if (problem.empty() && options.paper != Paper::own && std::string(options.format.name) != "pdf")
+        problem = "option --paper is for a pdf alone, not " + std::string(options.format.name);
+    return problem;
 }
 
 }  // namespace picture

@@ -11,10 +11,11 @@ namespace picture {
 extern const char* const usage;
 
 struct Options {
-    Format format{};     // from -f, else from the extension of -o, else svg
-    std::string output;  // "" (or "-" given): standard output
-    std::string input;   // "" (or "-" given): standard input
-    int dpi = 0;         // from -r; 0 leaves the drawing's own
+    Format format{};           // from -f, else from the extension of -o, else svg
+    std::string output;        // "" (or "-" given): standard output
+    std::string input;         // "" (or "-" given): standard input
+    int dpi = 0;               // from -r; 0 leaves the drawing's own
+    Paper paper = Paper::own;  // from --paper, for a pdf alone
     bool help = false;
 };
 

@@ -76,7 +76,7 @@ std::optional<Reply> decoded(std::string&& bytes) {
 // What the child does: the drawing in `format`, or nothing when Graphviz
 // could not lay out or render it.
 std::optional<Reply> drawnInChild(const Format& format, const Dialogue& dialogue,
-                                  const std::string& name, int dpi, GraphSize size) {
+                                  const std::string& name, Print print, GraphSize size) {
     Reply reply;
     if (format.kind == Format::Kind::text) {
         // Written to memory, the text fails only where the memory does.
@@ -99,10 +99,12 @@ std::optional<Reply> drawnInChild(const Format& format, const Dialogue& dialogue
             drawing = renderPage(graphviz, dialogue, name, *layout);
             break;
         case Format::Kind::raster:
-            drawing = renderPicture(graphviz, format.name, dpi, dialogue, *layout);
+            drawing =
+                renderPicture(graphviz, format.name, {print.dpi}, Paper::own, dialogue, *layout);
             break;
         default:
-            drawing = renderPicture(graphviz, format.name, std::nullopt, dialogue, *layout);
+            drawing =
+                renderPicture(graphviz, format.name, std::nullopt, print.paper, dialogue, *layout);
             break;
     }
     if (!drawing) reply.status = Reply::Status::cannotRender;
@@ -148,13 +150,13 @@ std::string replyProblem(const Reply& reply, const Format& format) {
 
 }  // namespace
 
-std::string draw(const Format& format, const Dialogue& dialogue, const std::string& name, int dpi,
-                 Drawing& drawing) {
+std::string draw(const Format& format, const Dialogue& dialogue, const std::string& name,
+                 Print print, Drawing& drawing) {
     const GraphSize size = sizeOf(dialogue);
     const Budget budget = drawingBudget(size);
     Attempt attempt = runIsolated(
         [&](std::string& bytes) {
-            const std::optional<Reply> reply = drawnInChild(format, dialogue, name, dpi, size);
+            const std::optional<Reply> reply = drawnInChild(format, dialogue, name, print, size);
             if (reply) bytes = encoded(*reply);
             return reply.has_value();
         },

@@ -21,12 +21,18 @@ struct Drawing {
     std::string note;
 };
 
+// How a picture is printed: `dpi`, the resolution of a picture in pixels, 0
+// for the default; `paper`, the page of a pdf.
+struct Print {
+    int dpi = 0;
+    Paper paper = Paper::own;
+};
+
 // The drawing of `dialogue` in `format`, made whole in `drawing`; `name` is
-// the transcript's, which the page's title shows, and `dpi` the resolution
-// of a picture in pixels, 0 for the drawing's own. Returns why it failed, in
+// the transcript's, which the page's title shows. Returns why it failed, in
 // one line, or "".
-std::string draw(const Format& format, const Dialogue& dialogue, const std::string& name, int dpi,
-                 Drawing& drawing);
+std::string draw(const Format& format, const Dialogue& dialogue, const std::string& name,
+                 Print print, Drawing& drawing);
 
 }  // namespace picture
 

@@ -53,4 +53,10 @@ std::optional<Format> formatOfExtension(const std::string& extension) {
     return found == formats.end() ? std::nullopt : std::optional<Format>(*found);
 }
 
+std::optional<Paper> paperNamed(const std::string& name) {
+    if (name == "a4") return Paper::a4;
+    if (name == "letter") return Paper::letter;
+    return std::nullopt;
+}
+
 }  // namespace picture

@@ -24,6 +24,13 @@ struct Format {
     int maxEdges;
 };
 
+// The paper a pdf is printed on: its own, the drawing's size, or one that
+// --paper names, the drawing fitted within its margins.
+enum class Paper { own, a4, letter };
+
+// The paper that --paper names `name`, if one is.
+std::optional<Paper> paperNamed(const std::string& name);
+
 // The format that -f names `name`, if one is.
 std::optional<Format> formatNamed(const std::string& name);
 

@@ -29,17 +29,137 @@ bool within(Point p, Point centre, Point size) {
     return dx * dx + dy * dy < 1;
 }
 
-// Points along a route, close enough on each of its pieces to tell where it
-// runs.
-std::vector<Point> pointsAlong(const Route& route) {
-    const int steps = 16;
+// The point of the outline of the ellipse of `size` at `centre` at `angle`.
+Point onOutline(Point centre, Point size, double angle) {
+    return {centre.x + size.x / 2 * std::cos(angle), centre.y + size.y / 2 * std::sin(angle)};
+}
+
+// Whether `p` lies within the ellipse of a vertex, or nearer its outline
+// than `clearance`: a line that grazes a vertex reads as joining it.
+bool near(Point p, Point centre, Point size, double clearance) {
+    if (std::abs(p.x - centre.x) >= size.x / 2 + clearance ||
+        std::abs(p.y - centre.y) >= size.y / 2 + clearance)
+        return false;
+    if (within(p, centre, size)) return true;
+    // The nearest point of the outline: the best of a coarse turn around it,
+    // then narrowed down on either side of that.
+    const int steps = 64;
+    const double step = 2 * M_PI / steps;
+    double best = 0;
+    for (int s = 1; s < steps; ++s)
+        if (distance(p, onOutline(centre, size, s * step)) <
+            distance(p, onOutline(centre, size, best)))
+            best = s * step;
+    double low = best - step;
+    double high = best + step;
+    for (int i = 0; i < 40; ++i) {
+        const double a = low + (high - low) / 3;
+        const double b = high - (high - low) / 3;
+        const bool nearerAtA =
+            distance(p, onOutline(centre, size, a)) < distance(p, onOutline(centre, size, b));
+        (nearerAtA ? high : low) = nearerAtA ? b : a;
+    }
+    return distance(p, onOutline(centre, size, (low + high) / 2)) < clearance;
+}
+
+// Points along a route no farther apart than `spacing` on each of its
+// pieces, or 16 to a piece where that is closer.
+std::vector<Point> pointsAlong(const Route& route, double spacing = 1e9) {
     std::vector<Point> points;
-    for (std::size_t i = 0; i + 3 < route.size(); i += 3)
+    for (std::size_t i = 0; i + 3 < route.size(); i += 3) {
+        // A piece is no longer than the polygon of its control points.
+        const double length = distance(route[i], route[i + 1]) +
+                              distance(route[i + 1], route[i + 2]) +
+                              distance(route[i + 2], route[i + 3]);
+        const int steps = std::max(16, static_cast<int>(std::ceil(length / spacing)));
         for (int s = 0; s <= steps; ++s) points.push_back(along(&route[i], 1.0 * s / steps));
+    }
     return points;
 }
 
+// How far along the outline of an ellipse of `size` a point moves for each
+// radian of its angle, at `angle`.
+double speed(Point size, double angle) {
+    return std::hypot(size.x / 2 * std::sin(angle), size.y / 2 * std::cos(angle));
+}
+
+// A route's end at a vertex, by the angle it stands at round the outline.
+struct End {
+    std::size_t route;
+    bool last;     // the route's end, not its start
+    double angle;  // of the end
+    double from;   // of the control point beside it: where the route comes from
+};
+
+// The angle at which `p` stands round a vertex, as its outline's own.
+double angleOf(Point p, Point centre, Point size) {
+    return std::atan2((p.y - centre.y) / (size.y / 2), (p.x - centre.x) / (size.x / 2));
+}
+
+// The ends of the routes at each vertex, by vertex.
+std::vector<std::vector<End>> endsAt(const Figure& figure, const std::vector<Ends>& ends) {
+    std::vector<std::vector<End>> at(figure.at.size());
+    for (std::size_t k = 0; k < figure.routes.size(); ++k) {
+        const Route& route = figure.routes[k];
+        if (route.size() < 4) continue;
+        for (const bool last : {false, true}) {
+            const auto v = static_cast<std::size_t>(last ? ends[k].to : ends[k].from);
+            const Point p = last ? route.back() : route.front();
+            const Point beside = last ? route[route.size() - 2] : route[1];
+            at[v].push_back({k, last, angleOf(p, figure.at[v], figure.size[v]),
+                             angleOf(beside, figure.at[v], figure.size[v])});
+        }
+    }
+    return at;
+}
+
+// The angles of the ends `round` a vertex of `size`, moved apart until each
+// two neighbours lie `gap` apart along its outline.
+void spread(std::vector<End>& round, Point size, double gap) {
+    // In the order the routes come from, so that two that meet at one point
+    // do not cross once spread.
+    std::sort(round.begin(), round.end(), [](const End& a, const End& b) {
+        return a.angle != b.angle ? a.angle < b.angle : a.from < b.from;
+    });
+    // Each two neighbours too close pushed apart by halves, over and over:
+    // ends far from the others stay where they are.
+    for (int pass = 0; pass < 100; ++pass) {
+        bool moved = false;
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            End& one = round[i];
+            End& next = round[(i + 1) % round.size()];
+            const double apart = next.angle - one.angle + (i + 1 == round.size() ? 2 * M_PI : 0);
+            const double needed = gap / speed(size, one.angle + apart / 2);
+            if (apart >= needed) continue;
+            one.angle -= (needed - apart) / 2 + 1e-9;
+            next.angle += (needed - apart) / 2 + 1e-9;
+            moved = true;
+        }
+        if (!moved) return;
+    }
+}
+
 }  // namespace
+
+void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap) {
+    std::vector<std::vector<End>> at = endsAt(figure, ends);
+    for (std::size_t v = 0; v < at.size(); ++v) {
+        std::vector<End>& round = at[v];
+        const Point size = figure.size[v];
+        double outline = 0;
+        for (int s = 0; s < 64; ++s) outline += speed(size, 2 * M_PI * s / 64) * 2 * M_PI / 64;
+        if (round.size() < 2 || gap * static_cast<double>(round.size()) > outline) continue;
+        spread(round, size, gap);
+        for (const End& end : round) {
+            Route& route = figure.routes[end.route];
+            Point& p = end.last ? route.back() : route.front();
+            Point& beside = end.last ? route[route.size() - 2] : route[1];
+            const Point to = onOutline(figure.at[v], size, end.angle);
+            beside = {beside.x + to.x - p.x, beside.y + to.y - p.y};
+            p = to;
+        }
+    }
+}
 
 Route cutForArrowhead(Route route, double length) {
     if (route.size() < 4) return {};
@@ -68,11 +188,13 @@ Route cutForArrowhead(Route route, double length) {
 int crossings(const Figure& figure, const std::vector<Ends>& ends) {
     int count = 0;
     for (std::size_t k = 0; k < figure.routes.size(); ++k) {
-        const std::vector<Point> points = pointsAlong(figure.routes[k]);
+        // Close enough that no point of the route between two of them can
+        // come nearer a vertex than the clearance unseen.
+        const std::vector<Point> points = pointsAlong(figure.routes[k], clearance / 4);
         for (std::size_t v = 0; v < figure.at.size(); ++v) {
             if (static_cast<int>(v) == ends[k].from || static_cast<int>(v) == ends[k].to) continue;
             const bool over = std::any_of(points.begin(), points.end(), [&figure, v](Point p) {
-                return within(p, figure.at[v], figure.size[v]);
+                return near(p, figure.at[v], figure.size[v], clearance);
             });
             count += over ? 1 : 0;
         }

@@ -40,8 +40,20 @@ struct Figure {
 // that the arrowhead covers whole is left out. Empty for a route of no piece.
 Route cutForArrowhead(Route route, double length);
 
-// How many times an edge passes over a vertex that is not one of its ends,
-// counted once for each edge and vertex; `ends` is by edge, as the routes are.
+// Points that an edge keeps from the outline of every vertex it does not
+// join: nearer, it reads as an edge of that vertex.
+const double clearance = 3;
+
+// The figure with the ends of the routes at each vertex moved apart along its
+// outline until every two lie at least `gap` points apart round it, where
+// the outline is long enough for that; each end's neighbouring control point
+// moves with it, so that the route meets the vertex as it did. Arrowheads
+// that meet a vertex at one point hide one another.
+void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap);
+
+// How many times an edge passes over a vertex that is not one of its ends, or
+// within `clearance` of its outline, counted once for each edge and vertex;
+// `ends` is by edge, as the routes are.
 int crossings(const Figure& figure, const std::vector<Ends>& ends);
 
 // How many pairs of vertices overlap.

@@ -1,6 +1,7 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <sstream>
 
@@ -41,8 +42,23 @@ const Point pane{650, 600};
 // vertices 18 apart in a rank, neato at times only 2.
 const double oppositeGap = 7;
 
+// A routing without faults drawn at least this large in the pane (CSS pixels
+// to a point) is kept without trying the engines after it: its labels are
+// already 15 pixels tall, and each attempt costs a child process.
+const double largeEnough = 0.7;
+
 // Points between the grid of small components and the rest of a large graph.
 const double componentGap = 72;
+
+// Graphviz's least ellipse, which holds every label up to three digits.
+const Point vertexSize{0.75 * pointsPerInch, 0.5 * pointsPerInch};
+// Points added all round each vertex while the edges are routed: the routers
+// keep their routes off the larger outline, and so, with a point to spare,
+// the clearance off the one that is drawn.
+const double routingMargin = clearance + 1;
+// Points round a vertex's outline between the ends of two routes: the width
+// of an arrowhead's base with some to spare, so that two never overlap.
+const double endGap = arrowLength;
 
 bool isSmall(GraphSize size, int maxVertices, int maxEdges) {
     return size.vertices <= maxVertices && size.edges <= maxEdges;
@@ -144,6 +160,25 @@ LaidOutEdges addLaidOutEdges(const Cgraph& g, const Dialogue& dialogue,
     return added;
 }
 
+// `route`, which ends on the outlines of vertices `margin` larger than those
+// drawn at `from` and `to` (of one `size`), run on to the drawn outlines: each
+// end and the control point beside it moved alike, so that the route leaves
+// and meets each vertex as it did.
+Route reachingOutlines(Route route, Point from, Point to, Point size) {
+    if (route.size() < 4) return route;
+    const auto onto = [size](Point& end, Point& beside, Point centre) {
+        const double reach =
+            std::hypot((end.x - centre.x) / (size.x / 2), (end.y - centre.y) / (size.y / 2));
+        if (reach <= 1) return;
+        const Point by{(end.x - centre.x) * (1 / reach - 1), (end.y - centre.y) * (1 / reach - 1)};
+        end = {end.x + by.x, end.y + by.y};
+        beside = {beside.x + by.x, beside.y + by.y};
+    };
+    onto(route[0], route[1], from);
+    onto(route[route.size() - 1], route[route.size() - 2], to);
+    return route;
+}
+
 // Places the `chosen` vertices, with the edges between them, by `engine`,
 // and writes their places, sizes and routes into `layout`, raised by `rise`.
 // Nothing when Graphviz could not.
@@ -153,6 +188,11 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
     const Cgraph g("layout");
     declareLook(g);
     declareEngine(g, engine);
+    const double margin = engine.routed ? routingMargin : 0;
+    if (engine.routed) {
+        g.declare(AGNODE, "width", inches(vertexSize.x + 2 * margin));
+        g.declare(AGNODE, "height", inches(vertexSize.y + 2 * margin));
+    }
     std::vector<Agnode_t*> nodes(chosen.size(), nullptr);
     for (std::size_t v = 0; v < chosen.size(); ++v)
         if (chosen[v]) nodes[v] = g.node(std::to_string(v));
@@ -175,8 +215,9 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
         placed = placed && at.size() == 2;
         if (at.size() != 2) continue;
         layout.at[v] = moved({at[0], at[1]});
-        layout.size[v] = {std::stod(Cgraph::valueOf(nodes[v], "width")) * pointsPerInch,
-                          std::stod(Cgraph::valueOf(nodes[v], "height")) * pointsPerInch};
+        layout.size[v] = {
+            std::stod(Cgraph::valueOf(nodes[v], "width")) * pointsPerInch - 2 * margin,
+            std::stod(Cgraph::valueOf(nodes[v], "height")) * pointsPerInch - 2 * margin};
     }
     for (std::size_t k = 0; engine.routed && k < edges.edges.size(); ++k) {
         if (edges.edges[k] == nullptr) continue;
@@ -184,6 +225,10 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
         route = routeOf(Cgraph::valueOf(edges.edges[k], "pos"));
         for (Point& p : route) p = moved(p);
         if (edges.turned[k]) std::reverse(route.begin(), route.end());
+        const Pair& pair = dialogue.pairs[k];
+        route = reachingOutlines(route, layout.at[static_cast<std::size_t>(pair.from)],
+                                 layout.at[static_cast<std::size_t>(pair.to)],
+                                 layout.size[static_cast<std::size_t>(pair.from)]);
     }
     return placed ? std::optional<Box>(box) : std::nullopt;
 }
@@ -198,13 +243,25 @@ Layout emptyLayout(const Dialogue& dialogue, const std::string& engine) {
     return layout;
 }
 
-// The whole graph placed by `engine`.
+// The pairs' ends, by pair, as the faults are counted on.
+std::vector<Ends> endsOf(const Dialogue& dialogue) {
+    std::vector<Ends> ends(dialogue.pairs.size());
+    std::transform(dialogue.pairs.begin(), dialogue.pairs.end(), ends.begin(),
+                   [](const Pair& pair) {
+                       return Ends{pair.from, pair.to};
+                   });
+    return ends;
+}
+
+// The whole graph placed by `engine`, the ends of its routes spread round
+// each vertex.
 std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine,
                                   const Dialogue& dialogue) {
     Layout layout = emptyLayout(dialogue, engine.name);
     const std::optional<Box> all =
         place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true), 0, layout);
     if (!all) return std::nullopt;
+    spreadEnds(layout, endsOf(dialogue), endGap);
     layout.width = all->width;
     layout.height = all->height;
     return layout;
@@ -301,16 +358,6 @@ std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
     return layout;
 }
 
-// The pairs' ends, by pair, as the faults are counted on.
-std::vector<Ends> endsOf(const Dialogue& dialogue) {
-    std::vector<Ends> ends(dialogue.pairs.size());
-    std::transform(dialogue.pairs.begin(), dialogue.pairs.end(), ends.begin(),
-                   [](const Pair& pair) {
-                       return Ends{pair.from, pair.to};
-                   });
-    return ends;
-}
-
 // An edge over a vertex, vertices over one another and opposite edges drawn
 // as one, all counted alike.
 int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
@@ -318,9 +365,11 @@ int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
            drawnAsOne(layout, ends, oppositeGap, arrowLength);
 }
 
-double filled(const Layout& layout) { return fill(layout, pane, padInches * pointsPerInch); }
+double filled(const Layout& layout) { return paneScale(layout); }
 
 }  // namespace
+
+double paneScale(const Figure& figure) { return fill(figure, pane, padInches * pointsPerInch); }
 
 GraphSize sizeOf(const Dialogue& dialogue) { return {dialogue.vertexCount, addedCount(dialogue)}; }
 
@@ -350,6 +399,7 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
             best = layout;
             fewest = faultsBefore;
         }
+        if (fewest == 0 && filled(*best) >= largeEnough) break;
     }
     if (best) return best;
     std::optional<Layout> straight = placedStraight(graphviz, dialogue, size);

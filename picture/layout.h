@@ -50,6 +50,10 @@ struct Budget {
 // opposite edges drawn as one) and then the one drawn largest in the page's pane is kept. Larger
 // graphs, or a graph that no engine could route, get straight edges between places that a
 // force-directed engine chose. Nothing when Graphviz could not place the vertices.
+// How large the figure is drawn in the page's pane on a screen of 1024x768:
+// CSS pixels to a point.
+double paneScale(const Figure& figure);
+
 std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue, GraphSize size,
                              Budget routing);
 

@@ -109,8 +109,8 @@ int run(const picture::Options& options) {
     std::string problem = overwriteProblem(options);
     if (problem.empty()) problem = readDialogue(options, dialogue, note);
     if (problem.empty())
-        problem =
-            picture::draw(options.format, dialogue, titleOf(options.input), options.dpi, drawing);
+        problem = picture::draw(options.format, dialogue, titleOf(options.input),
+                                {options.dpi, options.paper}, drawing);
     if (problem.empty()) problem = picture::writeOutput(options.output, drawing.bytes);
     if (!problem.empty()) return fail(problem);
     if (!note.empty()) report(nameOf(options.input) + ": " + note);

@@ -19,11 +19,65 @@ const double sideGap = 72;       // points between the two sides of a picture
 const double titleRise = 40;     // points from the top of a side up to its title
 const double minSideWidth = 96;  // points, so that a narrow graph's titles stay apart
 // Three times the dots an inch of Graphviz's default, so that a projected
-// picture stays sharp: the example comes out at 1289x1109 pixels.
+// picture of a small graph stays sharp: the example comes out at 1289x1109
+// pixels.
 const int defaultDpi = 216;
+// Pixels along the longer edge of a larger graph's picture by default: two
+// sides 1024 wide, what a projector shows of it or a slide holds. More only
+// cost the time to compress them.
+const double defaultPixels = 2048;
 // An ARGB pixel takes 4 bytes: a PNG over this many would take Graphviz's
 // renderer past a few hundred megabytes, so its dots an inch are lowered.
 const double pixelBudget = 25e6;
+// Pixels that an edge is at least wide on the screen, and the points it is
+// at most wide in the drawing, past which a large graph's edges would hide
+// one another.
+const double edgePixels = 1.6;
+const double widestEdge = 4;
+// Pixels that each side of a picture is shown across, which its edges'
+// width is chosen for.
+const double shownSide = 1024;
+
+// The width of the edges, in points, of a drawing shown at `scale` pixels a
+// point: at least a point, and wide enough to be seen where it is shown small.
+std::string edgeWidth(double scale) {
+    return std::to_string(std::clamp(edgePixels / scale, 1.0, widestEdge));
+}
+
+// Points left blank round the drawing on a printed page, which every printer
+// can print within.
+const double paperMargin = 36;
+
+// The page's width and height, upright, in points.
+Point pageOf(Paper paper) { return paper == Paper::a4 ? Point{595.276, 841.89} : Point{612, 792}; }
+
+// Sets the picture's size and margins so that Graphviz scales it to fill
+// `paper` within its margins, upright or on its side, whichever draws it
+// larger, centred: Graphviz scales the drawing with its pad, then puts its
+// margins round that. Says whether the drawing's box could be had.
+bool fitToPaper(const Graphviz& graphviz, const Cgraph& g, Paper paper) {
+    {
+        const LaidOut laidOut(graphviz, g, "nop2");
+        // Rendering to DOT attaches the drawing's box to the graph.
+        if (!laidOut.ok() || !rendered(graphviz, g, "dot")) return false;
+    }
+    const std::vector<double> corners = numbersOf(Cgraph::valueOf(g.get(), "bb"));
+    if (corners.size() != 4) return false;
+    const double pad = 2 * padInches * pointsPerInch;
+    const Point drawn{corners[2] - corners[0] + pad, corners[3] - corners[1] + pad};
+    const Point upright = pageOf(paper);
+    const auto scale = [drawn](Point page) {
+        return std::min((page.x - 2 * paperMargin) / drawn.x, (page.y - 2 * paperMargin) / drawn.y);
+    };
+    const Point turned{upright.y, upright.x};
+    const Point page = scale(turned) > scale(upright) ? turned : upright;
+    const double z = scale(page);
+    Cgraph::set(g.get(), "size",
+                inches(page.x - 2 * paperMargin) + "," + inches(page.y - 2 * paperMargin) + "!");
+    Cgraph::set(g.get(), "margin",
+                inches((page.x - drawn.x * z) / 2) + "," + inches((page.y - drawn.y * z) / 2));
+    return true;
+}
 
 // The vertices 0 to count - 1 as nodes of g, indexed by id, each named by
 // `prefix` and its id.
@@ -113,6 +167,7 @@ std::optional<std::string> pageDrawing(const Graphviz& graphviz, const Dialogue&
     const Cgraph g("b-graph");
     declareDrawing(g);
     g.declare(AGEDGE, "dir", "none");  // an edge that Graphviz draws straight, too
+    g.declare(AGEDGE, "penwidth", edgeWidth(paneScale(layout)));
     addSide(g, dialogue, layout, Side::before, {}, For::page);
     const LaidOut laidOut(graphviz, g, "nop2");
     if (!laidOut.ok()) return std::nullopt;
@@ -144,14 +199,16 @@ std::optional<std::string> dotText(const Dialogue& dialogue) {
 }
 
 std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* device,
-                                         std::optional<int> dpi, const Dialogue& dialogue,
-                                         const Layout& layout) {
+                                         std::optional<int> dpi, Paper paper,
+                                         const Dialogue& dialogue, const Layout& layout) {
     const Cgraph g("reversal");
     declareDrawing(g);
     // A wide layout's sides one above the other, others side by side,
     // whichever comes nearer the 4:3 of a projector.
     const bool stacked = 3 * layout.width > 4 * layout.height;
     const double sideWidth = std::max(layout.width, minSideWidth);
+    g.declare(AGEDGE, "penwidth",
+              edgeWidth(shownSide / (sideWidth + 2 * padInches * pointsPerInch)));
     const Point after = !dialogue.reversed ? Point{}
                         : stacked          ? Point{0, 0}
                                            : Point{sideWidth + sideGap, 0};
@@ -162,16 +219,18 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
              {before.x + layout.width / 2, before.y + layout.height + titleRise});
     if (dialogue.reversed) {
         addSide(g, dialogue, layout, Side::after, after, For::picture);
-        addTitle(g, "after-title", "After",
+        addTitle(g, "after-title", "Reversed",
                  {after.x + layout.width / 2, after.y + layout.height + titleRise});
     }
     if (dpi) {
         const double width = (after.x + sideWidth) / pointsPerInch + 0.5;  // with the pad
         const double height = (before.y + layout.height + titleRise) / pointsPerInch + 0.75;
-        const double chosen = *dpi > 0 ? *dpi : defaultDpi;
+        const double chosen =
+            *dpi > 0 ? *dpi : std::min<double>(defaultDpi, defaultPixels / std::max(width, height));
         const double budget = std::sqrt(pixelBudget / (width * height));
         Cgraph::set(g.get(), "dpi", std::to_string(std::min(chosen, budget)));
     }
+    if (paper != Paper::own && !fitToPaper(graphviz, g, paper)) return std::nullopt;
     const LaidOut laidOut(graphviz, g, "nop2");
     if (!laidOut.ok()) return std::nullopt;
     return rendered(graphviz, g, device);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "formats.h"
 #include "graphviz.h"
 #include "layout.h"
 #include "transcript.h"
@@ -22,11 +23,15 @@ std::optional<std::string> dotText(const Dialogue& dialogue);
 // before and after its reversal, side by side, or one above the other when
 // that comes nearer the 4:3 of a projector, each under its title. A picture
 // in pixels has `dpi`: dots an inch (0 for the default, fit for a
-// projector), fewer if it would pass its pixel budget; others have none.
+// projector: 2048 pixels along its longer edge, unless a small one then
+// passes three times Graphviz's own resolution), fewer if it would pass its
+// pixel budget; others have none. On
+// `paper` other than its own, the picture is scaled to fill the page within
+// its margins, turned the way that draws it larger, and centred on it.
 // Nothing when Graphviz cannot render it.
 std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* device,
-                                         std::optional<int> dpi, const Dialogue& dialogue,
-                                         const Layout& layout);
+                                         std::optional<int> dpi, Paper paper,
+                                         const Dialogue& dialogue, const Layout& layout);
 
 // The step-through page of `dialogue`, titled by `name`, with its drawing:
 // every vertex, and the route of every added pair with the id that ids.h

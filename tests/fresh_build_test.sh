@@ -17,7 +17,7 @@ for leftOut in 'GoogleTest not found: the tests are left out' 'graph-picture is 
         fail "the configure step does not say once: $leftOut"
 done
 
-cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 ||
+cmake --build "$work/build" --target programs -j "$(nproc)" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; fail "the build failed"; }
 checkExample "$work/build/graph-reversal"
 echo "fresh build: the program builds and runs the example"

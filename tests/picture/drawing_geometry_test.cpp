@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <regex>
@@ -67,6 +68,21 @@ Graph crashesARouter() {
                  {7, 8}, {7, 12}, {8, 1}, {8, 12}, {11, 5}, {12, 6}, {12, 8}, {12, 11}}};
 }
 
+// `m` pairs as bench/dialogue.sh draws them, by MINSTD's generator from
+// `seed` (1 there), less those the program ignores as typed before: the
+// graph it draws.
+Graph benchDialogue(int n, int m, unsigned seed) {
+    std::minstd_rand draw(seed);
+    Graph g{n, {}};
+    std::set<Edge> taken;
+    for (int i = 0; i < m; ++i) {
+        const int a = static_cast<int>(draw() % static_cast<unsigned>(n));
+        const Edge e(a, static_cast<int>(draw() % static_cast<unsigned>(n)));
+        if (taken.insert(e).second) g.edges.push_back(e);
+    }
+    return g;
+}
+
 std::string dialogueOf(const Graph& g) {
     std::string input = std::to_string(g.vertexCount);
     for (const Edge& e : g.edges)
@@ -117,6 +133,10 @@ const std::vector<Case>& cases() {
               {5, 7}, {1, 4}, {4, 3}, {3, 0}, {7, 3}, {0, 5}, {5, 4}}}},
         // circo's router crashes on this one (SIGSEGV): the other routings draw it.
         {"CrashesARouter", crashesARouter()},
+        // The benchmarks' graphs at the sizes of a class.
+        {"Bench12", benchDialogue(12, 25, 1)},
+        {"Bench30", benchDialogue(30, 60, 1)},
+        {"Bench60", benchDialogue(60, 150, 1)},
     };
     return all;
 }
@@ -132,13 +152,26 @@ struct Vertex {
     double rx, ry;
     // How far out `p` lies, as a share of the radius in its direction: under 1 within.
     double reach(Point p) const { return std::hypot((p.x - centre.x) / rx, (p.y - centre.y) / ry); }
+    // How far `p` lies from the outline, 0 within it, to a hundredth of a
+    // point on the vertices drawn here.
+    double gap(Point p) const {
+        if (reach(p) < 1) return 0;
+        double nearest = INFINITY;
+        for (int s = 0; s < 3600; ++s) {
+            const double angle = s * M_PI / 1800;
+            nearest = std::min(nearest, distance(p, {centre.x + rx * std::cos(angle),
+                                                     centre.y + ry * std::sin(angle)}));
+        }
+        return nearest;
+    }
 };
 
 // An edge as drawn: the points along its path, then on to the tip of its
 // arrowhead, which Graphviz draws straight where the path may bend.
 struct Drawn {
     std::vector<Point> path;
-    std::vector<Point> points;  // the path's, then the arrowhead's
+    std::vector<Point> points;     // the path's, then the arrowhead's
+    std::vector<Point> arrowhead;  // its corners; none on the page, whose style draws it
     Point start() const { return points.front(); }
     Point tip() const { return points.back(); }
 };
@@ -156,8 +189,12 @@ std::vector<Point> sampled(const std::vector<double>& d) {
     std::vector<Point> p;
     for (std::size_t i = 0; i + 1 < d.size(); i += 2) p.push_back({d[i], d[i + 1]});
     std::vector<Point> points;
-    const int steps = 24;
-    for (std::size_t i = 0; i + 3 < p.size(); i += 3)
+    for (std::size_t i = 0; i + 3 < p.size(); i += 3) {
+        // A piece no longer than its control points' polygon, a point at
+        // least every half point along it.
+        const double length =
+            distance(p[i], p[i + 1]) + distance(p[i + 1], p[i + 2]) + distance(p[i + 2], p[i + 3]);
+        const int steps = std::max(24, static_cast<int>(std::ceil(2 * length)));
         for (int s = 0; s <= steps; ++s) {
             const double t = 1.0 * s / steps;
             const double a = (1 - t) * (1 - t) * (1 - t);
@@ -167,6 +204,7 @@ std::vector<Point> sampled(const std::vector<double>& d) {
             points.push_back({a * p[i].x + b * p[i + 1].x + c * p[i + 2].x + e * p[i + 3].x,
                               a * p[i].y + b * p[i + 1].y + c * p[i + 2].y + e * p[i + 3].y});
         }
+    }
     return points;
 }
 
@@ -193,6 +231,8 @@ std::map<std::string, Side> sidesOf(const std::string& svg) {
         if (drawn.points.empty()) continue;
         // The arrowhead's tip is its corner farthest from where the path ends.
         const std::vector<double> corners = numbers((*m)[4]);
+        for (std::size_t i = 0; i + 1 < corners.size(); i += 2)
+            drawn.arrowhead.push_back({corners[i], corners[i + 1]});
         Point tip = drawn.tip();
         for (std::size_t i = 0; i + 1 < corners.size(); i += 2)
             if (distance({corners[i], corners[i + 1]}, drawn.tip()) > distance(tip, drawn.tip()))
@@ -312,6 +352,64 @@ TEST_P(Geometry, NoEdgePassesOverAVertexItDoesNotJoin) {
                 for (const Point& p : edge.points) nearest = std::min(nearest, vertex.reach(p));
                 EXPECT_GE(nearest, 0.99) << name << " edge " << g.edges[k].first << "->"
                                          << g.edges[k].second << " over vertex " << v;
+            }
+}
+
+// Nearer than that, a line reads as an edge of the vertex it grazes.
+TEST_P(Geometry, EveryEdgeKeepsThreePointsFromTheOutlineOfEveryVertexItDoesNotJoin) {
+    std::map<std::string, Side> sides = drawnSides();
+    const Graph& g = graph().graph;
+    for (auto& [name, side] : sides)
+        for (const auto& [k, edge] : side.edges)
+            for (const auto& [v, vertex] : side.vertices) {
+                if (v == g.edges[k].first || v == g.edges[k].second) continue;
+                double nearest = INFINITY;
+                for (const Point& p : edge.points)
+                    if (std::abs(p.x - vertex.centre.x) < vertex.rx + 3 &&
+                        std::abs(p.y - vertex.centre.y) < vertex.ry + 3)
+                        nearest = std::min(nearest, vertex.gap(p));
+                EXPECT_GE(nearest, 3) << name << " edge " << g.edges[k].first << "->"
+                                      << g.edges[k].second << " by vertex " << v;
+            }
+}
+
+// Whether two convex polygons overlap by more than `slack` points: no line
+// along one of their sides keeps them apart.
+bool overlap(const std::vector<Point>& a, const std::vector<Point>& b, double slack) {
+    for (const std::vector<Point>* polygon : {&a, &b})
+        for (std::size_t i = 0; i < polygon->size(); ++i) {
+            const Point p = (*polygon)[i];
+            const Point q = (*polygon)[(i + 1) % polygon->size()];
+            const double length = distance(p, q);
+            if (length == 0) continue;
+            const Point normal{(q.y - p.y) / length, (p.x - q.x) / length};
+            const auto extent = [normal](const std::vector<Point>& points) {
+                double low = std::numeric_limits<double>::infinity();
+                double high = -low;
+                for (const Point& r : points) {
+                    low = std::min(low, r.x * normal.x + r.y * normal.y);
+                    high = std::max(high, r.x * normal.x + r.y * normal.y);
+                }
+                return std::pair(low, high);
+            };
+            const auto [lowA, highA] = extent(a);
+            const auto [lowB, highB] = extent(b);
+            if (std::min(highA, highB) - std::max(lowA, lowB) <= slack) return false;
+        }
+    return true;
+}
+
+// Two arrowheads over one another hide which edge each ends.
+TEST_P(BothSides, NoTwoArrowheadsOverlap) {
+    std::map<std::string, Side> sides = drawnSides();
+    const Graph& g = graph().graph;
+    for (auto& [name, side] : sides)
+        for (const auto& [k, one] : side.edges)
+            for (const auto& [j, other] : side.edges) {
+                if (j <= k) continue;
+                EXPECT_FALSE(overlap(one.arrowhead, other.arrowhead, 0.5))
+                    << name << " arrowheads of " << g.edges[k].first << "->" << g.edges[k].second
+                    << " and " << g.edges[j].first << "->" << g.edges[j].second;
             }
 }
 

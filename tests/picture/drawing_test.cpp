@@ -185,7 +185,7 @@ TEST(Svg, IsWellFormedWithBothTitlesAndEveryVertexAtOnePlaceInBoth) {
     writeFile(scratch.path("g.svg"), run.out);
     EXPECT_EQ(scratch.run("'" XMLLINT_PATH "' --noout '" + scratch.path("g.svg") + "'").status, 0);
     EXPECT_NE(run.out.find(">Before</text>"), std::string::npos);
-    EXPECT_NE(run.out.find(">After</text>"), std::string::npos);
+    EXPECT_NE(run.out.find(">Reversed</text>"), std::string::npos);
 
     const auto at = centres(run.out);
     ASSERT_EQ(at.size(), 10U);
@@ -302,7 +302,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownOption", "-x", "EXAMPLE", 2, "unknown option -x"},
         Refusal{"OptionWithoutItsValue", "-o", "EXAMPLE", 2, "needs a value"},
         Refusal{"EmptyOutputName", "-o ''", "EXAMPLE", 2, "needs a file name"},
-        Refusal{"TwoTranscripts", "OUTkept.svg OUTkept.svg", "", 2, "one transcript at most"}),
+        Refusal{"TwoTranscripts", "OUTkept.svg OUTkept.svg", "", 2, "one transcript at most"},
+        Refusal{"AnUnknownPaper", "-f pdf --paper a5 -o OUTkept.svg", "EXAMPLE", 2,
+                "option --paper needs a4 or letter, not a5"},
+        Refusal{"PaperForAnSvg", "--paper a4 -o OUTkept.svg", "EXAMPLE", 2,
+                "option --paper is for a pdf alone, not svg"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 TEST(Picture, ReplacesAnOutputFileWholeAndLeavesNothingAside) {
@@ -384,6 +388,64 @@ TEST(Picture, APngHasTheResolutionAskedWithinItsBudget) {
         pngSize(scratch.picture("-f png -r 1200", scratch.transcript("2000 0 1 -1 -1")).out);
     EXPECT_LE(1.0 * huge.first * huge.second, 25.5e6);
     EXPECT_GT(1.0 * huge.first * huge.second, 20e6);
+}
+
+#ifdef PDFINFO_PATH
+// A pdf's page, as pdfinfo reads it: its width and height in points.
+std::pair<double, double> pageSize(const Scratch& scratch, const std::string& pdf) {
+    std::istringstream info(scratch.run("'" PDFINFO_PATH "' '" + pdf + "'").out);
+    std::pair<double, double> size{0, 0};
+    for (std::string line; std::getline(info, line);)
+        if (line.rfind("Page size:", 0) == 0)
+            std::istringstream(line.substr(10)) >> size.first >> line >> size.second;
+    return size;
+}
+
+// Without --paper, a pdf is the drawing's own size; on a paper, it is the
+// paper's, on its side for a picture wider than tall, which draws it larger.
+TEST(Picture, APdfOnPaperTakesThePapersSize) {
+    const Scratch scratch;
+    const std::string pdf = scratch.path("g.pdf");
+    const auto pageOf = [&](const std::string& option, const std::string& transcript) {
+        const Outcome run = scratch.picture("-f pdf " + option + " -o '" + pdf + "'", transcript);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return pageSize(scratch, pdf);
+    };
+    struct Paper {
+        const char* option;
+        double shortSide, longSide;
+    };
+    // A star of eight, both sides: wider than tall; one side alone, a
+    // column of eight: taller than wide.
+    for (const char* typed :
+         {"9 0 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 -1 -1", "8 0 1 1 2 2 3 3 4 4 5 5 6 6 7"}) {
+        SCOPED_TRACE(typed);
+        const std::string transcript = scratch.transcript(typed);
+        const auto [ownWidth, ownHeight] = pageOf("", transcript);
+        EXPECT_GT(std::abs(ownWidth - 595) + std::abs(ownHeight - 842), 100) << "its own size";
+        for (const Paper& paper : {Paper{"a4", 595.28, 841.89}, Paper{"letter", 612, 792}}) {
+            SCOPED_TRACE(paper.option);
+            const auto [width, height] = pageOf(std::string("--paper ") + paper.option, transcript);
+            const bool wide = ownWidth > ownHeight;
+            EXPECT_NEAR(width, wide ? paper.longSide : paper.shortSide, 1);
+            EXPECT_NEAR(height, wide ? paper.shortSide : paper.longSide, 1);
+        }
+    }
+}
+#endif
+
+// A large graph's picture by default is what a projector shows, two sides
+// of 1024 pixels along its longer edge, not the most the budget holds.
+TEST(Picture, ALargePngIsSizedForAProjectorUnlessAskedForMore) {
+    const Scratch scratch;
+    std::string ring = "60";
+    for (int v = 0; v < 60; ++v)
+        ring += " " + std::to_string(v) + " " + std::to_string((v + 7) % 60);
+    const std::string transcript = scratch.transcript(ring + " -1 -1");
+    const auto projected = pngSize(scratch.picture("-f png", transcript).out);
+    EXPECT_NEAR(std::max(projected.first, projected.second), 2048, 2);
+    const auto sharp = pngSize(scratch.picture("-f png -r 216", transcript).out);
+    EXPECT_GT(1.0 * sharp.first * sharp.second, 4.0 * projected.first * projected.second);
 }
 
 class FailedWrite : public ::testing::TestWithParam<const char*> {};

@@ -70,6 +70,27 @@ TEST(Geometry, CountsEachFaultOnItsOwn) {
          0,
          0,
          0},
+        // The third vertex's top a point below the edge: a line that grazes
+        // a vertex reads as joining it.
+        {"anEdgeGrazingAThirdVertex",
+         figureOf({a, b, {100, -11}}, {straight({20, 0}, {180, 0})}),
+         {{0, 1}},
+         1,
+         0,
+         0},
+        {"anEdgeClearOfItByMoreThanTheClearance",
+         figureOf({a, b, {100, -14}}, {straight({20, 0}, {180, 0})}),
+         {{0, 1}},
+         0,
+         0,
+         0},
+        // One piece, so long that sixteen points along it all miss the vertex.
+        {"aLongEdgeOverAVertexBetweenItsPoints",
+         figureOf({a, {1600, 0}, {850, 0}}, {straight({20, 0}, {1580, 0})}),
+         {{0, 1}},
+         1,
+         0,
+         0},
         {"anEdgeDrawnStraightIsNotJudged", figureOf({a, b, middle}, {{}}), {{0, 1}}, 0, 0, 0},
         {"overlappingVertices", figureOf({a, {30, 10}, aside}, {}), {}, 0, 1, 0},
         {"verticesThatOnlyTouchAtARim", figureOf({a, {41, 0}}, {}), {}, 0, 0, 0},
@@ -153,6 +174,48 @@ TEST(Geometry, FillIsTheScaleThatTheTighterSideAllows) {
     EXPECT_DOUBLE_EQ(picture::fill(figure, {650, 600}, 10), 650.0 / 320);
     figure.height = 600;
     EXPECT_DOUBLE_EQ(picture::fill(figure, {650, 600}, 10), 600.0 / 620);
+}
+
+// Three routes from vertices 1, 2 and 3 that all meet vertex 0 at the top of
+// its outline, as a router may leave them, and a fourth far round it.
+Figure meetingAtOnePoint() {
+    const Point top{0, 10};
+    return figureOf({{0, 0}, {-60, 80}, {0, 80}, {60, 80}, {0, -80}},
+                    {{{-60, 70}, {-40, 40}, {-10, 20}, top},
+                     {{0, 70}, {0, 40}, {0, 20}, top},
+                     {{60, 70}, {40, 40}, {10, 20}, top},
+                     {{0, -70}, {0, -40}, {0, -20}, {0, -10}}});
+}
+
+TEST(Geometry, RoutesMeetingAVertexAtOnePointAreSpreadRoundIt) {
+    Figure figure = meetingAtOnePoint();
+    const Figure before = figure;
+    const std::vector<Ends> ends = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    picture::spreadEnds(figure, ends, 8);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Point end = figure.routes[k].back();
+        EXPECT_NEAR(std::hypot(end.x / 20, end.y / 10), 1, 1e-9) << "on the outline, " << k;
+        EXPECT_EQ(figure.routes[k].front().x, before.routes[k].front().x) << "its start stays";
+        // The control point beside the end moves with it.
+        EXPECT_NEAR(figure.routes[k][2].x - end.x, before.routes[k][2].x - before.routes[k][3].x,
+                    1e-9);
+        for (std::size_t j = k + 1; j < 3; ++j)
+            EXPECT_GE(
+                std::hypot(end.x - figure.routes[j].back().x, end.y - figure.routes[j].back().y),
+                7.5)
+                << k << " and " << j;
+    }
+    EXPECT_LT(figure.routes[0].back().x, figure.routes[2].back().x) << "in the order they came";
+    EXPECT_EQ(figure.routes[3].back().y, -10) << "an end far from the others stays";
+}
+
+TEST(Geometry, EndsAreLeftWhereTheOutlineCannotHoldThemApart) {
+    Figure figure = meetingAtOnePoint();
+    const Figure before = figure;
+    // Four ends 40 points apart would need 160 round an outline of about 97.
+    picture::spreadEnds(figure, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, 40);
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(figure.routes[k].back().x, before.routes[k].back().x);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The largest graphs that the label targets name, 20 and 30 vertices, as rings
-# and as random dialogues: their pages, measured in headless Chromium by
-# page_labels.js at their last pair. The table of sizes is left in OUT_DIR.
+# and as random dialogues, and random ones of the sizes of a class, 12, 30 and
+# 60 vertices: their pages, measured in headless Chromium by page_labels.js
+# at their last pair. The table of sizes is left in OUT_DIR.
 #
 # Usage: page_labels.sh GRAPH_REVERSAL GRAPH_PICTURE CHROMIUM NODE DIALOGUE_SH OUT_DIR
 set -euo pipefail
@@ -22,8 +23,10 @@ ring 20 >"$work/ring20.in"
 ring 30 0 15 5 20 10 25 >"$work/ring30.in"
 bash "$dialogue" 20 35 >"$work/random20.in"
 bash "$dialogue" 30 60 >"$work/random30.in"
+bash "$dialogue" 12 25 >"$work/random12.in"
+bash "$dialogue" 60 150 >"$work/random60.in"
 pages=()
-for name in ring20 ring30 random20 random30; do
+for name in ring20 ring30 random20 random30 random12 random60; do
     "$program" <"$work/$name.in" >"$work/$name.txt"
     "$picture" -f html -o "$work/$name.html" "$work/$name.txt"
     vertices=$(head -n 1 "$work/$name.in")

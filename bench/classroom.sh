@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# graph-picture at the sizes of a class, side by side with Graphviz's own
+# command line on the same graph after its reversal, which is neither routed,
+# checked nor drawn twice: the runs alternate, and each figure is a median.
+# With BEFORE set to another graph-picture (an older build, say), that one is
+# timed in the same runs.
+#
+# Usage: bash bench/classroom.sh   RUNS=11 for more runs (5 by default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${RUNS:-5}
+source bench/programs.sh
+work=build-bench/classroom
+mkdir -p "$work"
+
+milliseconds() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000000))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+for size in "10 20" "30 60" "60 150"; do
+    set -- $size
+    bash bench/dialogue.sh "$1" "$2" | "$program" >"$work/t.txt"
+    "$picture" -f dot -o "$work/both.dot" "$work/t.txt"
+    # The graph after the reversal, alone.
+    sed -n '/^digraph after/,$p' "$work/both.dot" >"$work/after.dot"
+    declare -A commands=(
+        [svg]="$picture -f svg -o $work/p.svg $work/t.txt"
+        [html]="$picture -f html -o $work/p.html $work/t.txt"
+        [png]="$picture -f png -o $work/p.png $work/t.txt"
+        [dot-Tsvg]="dot -Tsvg -o $work/d.svg $work/after.dot"
+        [neato-Tsvg]="neato -Tsvg -o $work/n.svg $work/after.dot"
+        [dot-Tpng]="dot -Tpng -o $work/d.png $work/after.dot"
+    )
+    if [ -n "${BEFORE:-}" ]; then
+        commands[before-svg]="$BEFORE -f svg -o $work/b.svg $work/t.txt"
+        commands[before-html]="$BEFORE -f html -o $work/b.html $work/t.txt"
+        commands[before-png]="$BEFORE -f png -o $work/b.png $work/t.txt"
+    fi
+    for name in "${!commands[@]}"; do : >"$work/$name.ms"; done
+    for ((i = 0; i < runs; i++)); do
+        for name in "${!commands[@]}"; do
+            # shellcheck disable=SC2086 # each command is split into its words
+            milliseconds ${commands[$name]} >>"$work/$name.ms"
+        done
+    done
+    line="$1/$2:"
+    for name in svg html png before-svg before-html before-png dot-Tsvg neato-Tsvg dot-Tpng; do
+        [ -f "$work/$name.ms" ] && [ -n "${commands[$name]:-}" ] &&
+            line+=" $name $(median <"$work/$name.ms") ms;"
+    done
+    echo "$line"
+    echo "  png: $(file -b "$work/p.png" | cut -d, -f2) (dot -Tpng:$(file -b "$work/d.png" | cut -d, -f2))"
+    unset commands
+done
