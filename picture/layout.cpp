@@ -33,9 +33,11 @@ const int neatoEdges = 600;
 // Components of up to this many vertices go to dot when the graph is larger.
 const std::size_t maxSmallComponent = 7;
 
-// The page's pane at 1024x768, in CSS pixels: of the routings, the one drawn
-// largest in it is kept. A wider pane draws every layout larger.
-const Point pane{650, 600};
+// The page's drawing at 1024x768, in CSS pixels, a little under the least
+// it gets there (667x505, with the widest listing beside it): of the
+// routings, the one drawn largest in it is kept, and the page's edges are
+// made wide enough for it. A wider pane draws every layout larger.
+const Point pane{640, 500};
 
 // Points that the two edges of an opposite pair must come apart by somewhere
 // to be seen as two: dot keeps twin edges at least 7.7 apart with its
