@@ -4,7 +4,9 @@
 // the graph as it was; nothing here returns a status. Nothing throws but what
 // the standard library throws through it: std::bad_alloc when a node cannot
 // be made, and a write to standard output set to throw on failure. Either
-// leaves the graph as it was and releases whatever was made for it.
+// leaves the list being added to as it was and releases whatever was made
+// for it; in an undirected graph, an edge whose mirrored adjacency throws
+// keeps its first one, uncounted.
 #ifndef GRAPH_H
 #define GRAPH_H
 

@@ -635,18 +635,24 @@ TEST(Children, SayWhatThisGraphvizCannotDo) {
 }
 
 // The drawing of a transcript is the same on a stopped job, continued after
-// longer than any routing takes.
+// longer than any routing takes. The job is stopped once its drawing child
+// is seen, and the marker says that it was stopped while it drew.
 TEST(Children, AStoppedJobDrawsTheSame) {
     const Scratch scratch;
     const std::string transcript = scratch.path("t.txt");
+    const std::string marker = scratch.path("stopped");
     writeFile(transcript, scratch.transcript(ringWithChords(60, 11)));
     const Outcome alone = scratch.picture("-f svg '" + transcript + "'");
     ASSERT_EQ(alone.status, 0);
-    const Outcome stopped =
-        scratch.run("(setsid '" PICTURE_PATH "' -f svg '" + transcript +
-                    "' & job=$!; sleep 0.1; kill -STOP -$job; sleep 6; kill -CONT -$job; "
-                    "wait $job)");
+    const Outcome stopped = scratch.run(
+        "(setsid '" PICTURE_PATH "' -f svg '" + transcript +
+        "' & job=$!; for i in $(seq 1000); do "
+        "[ -n \"$(cat /proc/$job/task/*/children 2>/dev/null)\" ] && break; sleep 0.01; done; "
+        "kill -STOP -$job && [ -n \"$(cat /proc/$job/task/*/children 2>/dev/null)\" ] && "
+        "echo while drawing > '" +
+        marker + "'; sleep 6; kill -CONT -$job; wait $job)");
     EXPECT_EQ(stopped.status, 0);
+    EXPECT_EQ(readFile(marker), "while drawing\n") << "the stop came after the drawing";
     EXPECT_EQ(stopped.err, alone.err);
     EXPECT_TRUE(stopped.out == alone.out) << "the drawing changed";
 }
