@@ -78,6 +78,12 @@ const Listing = (() => {
       else if (top + height > section.scrollTop + seen)
         section.scrollTop = Math.ceil(top + height - seen);
     }
+    // A pane that the window, or the step, makes smaller or larger brings
+    // its marked line back into view: the window of a phone or a projector
+    // may settle its size only after the page has opened at a step.
+    new ResizeObserver(() => {
+      if (markedLine >= 0) bringIntoView(markedLine);
+    }).observe(section);
     return { show, bringIntoView };
   }
 
