@@ -80,10 +80,13 @@ const Listing = (() => {
     }
     // A pane that the window, or the step, makes smaller or larger brings
     // its marked line back into view: the window of a phone or a projector
-    // may settle its size only after the page has opened at a step.
-    new ResizeObserver(() => {
+    // may settle its size only after the page has opened at a step. So does
+    // the window, whose size may change the lines' height and not the pane's.
+    const bringMarkIntoView = () => {
       if (markedLine >= 0) bringIntoView(markedLine);
-    }).observe(section);
+    };
+    new ResizeObserver(bringMarkIntoView).observe(section);
+    addEventListener("resize", bringMarkIntoView);
     return { show, bringIntoView };
   }
 

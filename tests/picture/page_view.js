@@ -1,7 +1,8 @@
 // What a person sees of the listing and of the drawing as the page scrolls
 // and zooms, in headless Chromium:
 // - the marked line of a listing far longer than its pane, seen whole within
-//   the pane, after each move up the listing as after each move down;
+//   the pane, after each move up the listing as after each move down, and
+//   after the window takes another size;
 // - a marked edge's width on the screen at any zoom, whether the zoom came
 //   before the edge was marked or after;
 // - the wheel, which zooms in when turned away from the person and out when
@@ -86,6 +87,16 @@ async function main() {
     }
     await key("End");
     await check("End", steps.last, listing);
+    // A window that takes another size after the page has shown its step,
+    // as a phone's or a projector's may: the marked lines come back into
+    // view.
+    const frame = "new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(0), 0)))";
+    await key("ArrowLeft", 3);
+    for (const [width, height] of [[400, 700], [1024, 768]]) {
+      await tab.resize(width, height);
+      await evaluate(frame);
+      await check(`the window made ${width}x${height}`, steps.last - 3, listing);
+    }
 
     // A marked edge's width, zoomed after it was marked and before.
     const width = ["hash", "newEdge", "newEdgeWidth"];
