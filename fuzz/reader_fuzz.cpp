@@ -122,7 +122,7 @@ bool typedLikeTheProgram(std::string_view typed) {
     for (const std::string_view text :
          {picture::texts::header, picture::texts::ready, picture::texts::retry,
           picture::texts::boundsStart, picture::texts::duplicateStart, picture::texts::noteStart,
-          picture::texts::refusalStart}) {
+          picture::texts::refusalStart, picture::texts::noMemoryToAddStart}) {
         const std::string_view start = text.substr(0, 10);
         for (std::size_t at = typed.find(start); at != std::string_view::npos;
              at = typed.find(start, at + 1))
