@@ -1,0 +1,94 @@
+#include "wrapped.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "line_input.h"
+#include "texts.h"
+
+namespace picture {
+
+namespace {
+
+using namespace texts;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t digitsAtStart(std::string_view text) {
+    return static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), isDigit) -
+                                    text.begin());
+}
+
+// A listing's line, "v-> ": no wrapped row holds the arrow, which stands
+// within the first 12 columns of a line.
+bool beginsListingLine(std::string_view row) {
+    const std::size_t digits = digitsAtStart(row);
+    return digits > 0 && row.substr(digits, arrow.size()) == arrow;
+}
+
+// The width where `row` breaks off `text`, which `next` goes on with. A
+// row that the copy stripped of the blank it ended in was one wider; where
+// the text goes on with a blank that `next` does not begin with, it was.
+std::size_t breakOff(std::string_view row, std::string_view next, std::string_view text) {
+    if (row.size() >= text.size() || !startsWith(text, row)) return 0;
+    const std::size_t width = row.size() + (text[row.size()] == ' ' && !startsWith(next, " "));
+    const std::string_view rest = text.substr(std::min(width, text.size()));
+    const std::size_t compared = std::min(rest.size(), next.size());
+    return next.substr(0, compared) == rest.substr(0, compared) ? width : 0;
+}
+
+// The same for the prompt for a pair, whose bound is any number.
+std::size_t breakOffPrompt(std::string_view row, std::string_view next) {
+    if (!startsWith(row, promptStart)) return 0;
+    const std::string_view bound = row.substr(promptStart.size());
+    const std::size_t digits = digitsAtStart(bound);
+    if (digits == 0) return 0;
+    if (digits == bound.size())  // the bound may go on in the next row
+        return breakOff(row, next, join({row, next.substr(0, digitsAtStart(next)), promptEnd}));
+    return breakOff(row, next, join({promptStart, bound.substr(0, digits), promptEnd}));
+}
+
+}  // namespace
+
+bool beginsOwnLine(std::string_view row) {
+    // The program's texts differ within their first ten characters, and a
+    // wrapped row that begins so would have to fall exactly on one of them.
+    const std::size_t distinctive = 10;
+    static constexpr std::array<std::string_view, 15> starts{bannerTitle,
+                                                             bannerExample,
+                                                             question,
+                                                             noteStart,
+                                                             refusalStart,
+                                                             noMemoryStart,
+                                                             noMemoryToReverseStart,
+                                                             noMemoryToAddStart,
+                                                             invitation,
+                                                             promptStart,
+                                                             retry,
+                                                             boundsStart,
+                                                             duplicateStart,
+                                                             header,
+                                                             ready};
+    if (row.empty() || beginsListingLine(row)) return true;
+    return std::any_of(starts.begin(), starts.end(), [row](std::string_view start) {
+        return row.substr(0, distinctive) == start.substr(0, distinctive);
+    });
+}
+
+bool endsBeforeBlank(std::string_view line) {
+    const std::string_view title = stripped(bannerTitle);
+    return line == title || (!line.empty() && (line.back() == ',' || line.back() == '>'));
+}
+
+std::size_t windowWidth(std::string_view row, std::string_view next) {
+    if (row.size() + 1 < narrowestWindow) return 0;
+    const std::string refusal = join({refusalStart, std::to_string(maxVertexCount), refusalMiddle});
+    std::size_t width = breakOffPrompt(row, next);
+    for (const std::string_view text :
+         {bannerTitle, bannerExample, invitation, header, std::string_view(refusal), promptStart})
+        if (width == 0) width = breakOff(row, next, text);
+    return width >= narrowestWindow ? width : 0;
+}
+
+}  // namespace picture
