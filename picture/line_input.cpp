@@ -159,7 +159,7 @@ bool Lines::continues(std::size_t columns, std::string_view row, std::string_vie
     if (window == 0) window = columns == row.size() ? windowWidth(row, next) : 0;
     if (window == 0 || columns > window || columns + 1 < window) return false;
     if (next.empty()) return columns == window && endsBeforeBlank(joined);
-    return !beginsOwnLine(next);
+    return !beginsOwnLine(next) || followsWait(joined, next);
 }
 
 // Joins to the current line, a row of `columns` as the copy shows it, the

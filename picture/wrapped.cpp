@@ -33,7 +33,9 @@ bool beginsListingLine(std::string_view row) {
 std::size_t breakOff(std::string_view row, std::string_view next, std::string_view text) {
     if (row.size() >= text.size() || !startsWith(text, row)) return 0;
     const std::size_t width = row.size() + (text[row.size()] == ' ' && !startsWith(next, " "));
-    const std::string_view rest = text.substr(std::min(width, text.size()));
+    // A text that the row holds but for its last blank did not break off.
+    if (width >= text.size()) return 0;
+    const std::string_view rest = text.substr(width);
     const std::size_t compared = std::min(rest.size(), next.size());
     return next.substr(0, compared) == rest.substr(0, compared) ? width : 0;
 }
@@ -42,12 +44,29 @@ std::size_t breakOff(std::string_view row, std::string_view next, std::string_vi
 std::size_t breakOffPrompt(std::string_view row, std::string_view next) {
     if (!startsWith(row, promptStart)) return 0;
     const std::string_view bound = row.substr(promptStart.size());
-    const std::size_t digits = digitsAtStart(bound);
-    if (digits == 0) return 0;
+    const std::size_t sign = startsWith(bound, "-") ? 1 : 0;  // the bound of an empty graph
+    const std::size_t digits = sign + digitsAtStart(bound.substr(sign));
+    if (digits == sign) return 0;
     if (digits == bound.size())  // the bound may go on in the next row
         return breakOff(row, next, join({row, next.substr(0, digitsAtStart(next)), promptEnd}));
     return breakOff(row, next, join({promptStart, bound.substr(0, digits), promptEnd}));
 }
+
+bool endsWith(std::string_view line, std::string_view end) {
+    return line.size() >= end.size() && line.substr(line.size() - end.size()) == end;
+}
+
+// Whether the line, as far as it goes, ends where the program waits for
+// input, at the blank that ends a question, a prompt or a retry text.
+bool endsAtWait(std::string_view line) {
+    return endsWith(line, stripped(question)) || endsWith(line, stripped(promptEnd)) ||
+           endsWith(line, stripped(retry));
+}
+
+// What the program writes after a wait on the same line, where the input
+// read there was typed ahead and shows no echo.
+constexpr std::array<std::string_view, 4> waitFollowers{retry, boundsStart, duplicateStart,
+                                                        noMemoryToAddStart};
 
 }  // namespace
 
@@ -77,8 +96,17 @@ bool beginsOwnLine(std::string_view row) {
 }
 
 bool endsBeforeBlank(std::string_view line) {
-    const std::string_view title = stripped(bannerTitle);
-    return line == title || (!line.empty() && (line.back() == ',' || line.back() == '>'));
+    return line == stripped(bannerTitle) || endsAtWait(line) || endsWith(line, ",") ||
+           endsWith(line, stripped(arrow));
+}
+
+bool followsWait(std::string_view line, std::string_view row) {
+    const std::size_t distinctive = 10;
+    return endsAtWait(line) &&
+           std::any_of(std::begin(waitFollowers), std::end(waitFollowers),
+                       [row](std::string_view follower) {
+                           return startsWith(row, follower.substr(0, distinctive));
+                       });
 }
 
 std::size_t windowWidth(std::string_view row, std::string_view next) {

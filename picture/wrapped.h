@@ -28,6 +28,10 @@ bool beginsOwnLine(std::string_view row);
 // terminal shows it as a row of its own, which a copy shows empty.
 bool endsBeforeBlank(std::string_view line);
 
+// Whether `row` begins what the program writes after a wait on the line
+// that `line` holds so far: a row that does goes on with that line.
+bool followsWait(std::string_view line, std::string_view row);
+
 // The width of the window where `row`, without its trailing blanks, breaks
 // off one of the program's texts and `next` goes on with it; 0 where it
 // does not, or the window would be narrower than the narrowest.
