@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "line_input.h"
 #include "texts.h"
@@ -24,7 +25,7 @@ std::size_t digitsAtStart(std::string_view text) {
 // within the first 12 columns of a line.
 bool beginsListingLine(std::string_view row) {
     const std::size_t digits = digitsAtStart(row);
-    return digits > 0 && row.substr(digits, arrow.size()) == arrow;
+    return digits > 0 && startsWith(row.substr(digits), stripped(arrow));
 }
 
 // The width where `row` breaks off `text`, which `next` goes on with. A
@@ -32,6 +33,9 @@ bool beginsListingLine(std::string_view row) {
 // the text goes on with a blank that `next` does not begin with, it was.
 std::size_t breakOff(std::string_view row, std::string_view next, std::string_view text) {
     if (row.size() >= text.size() || !startsWith(text, row)) return 0;
+    // Its last blank alone, past the last column, shows as an empty row.
+    // Only the banner's title is never followed by an empty line.
+    if (next.empty()) return text == bannerTitle && text.substr(row.size()) == " " ? row.size() : 0;
     const std::size_t width = row.size() + (text[row.size()] == ' ' && !startsWith(next, " "));
     // A text that the row holds but for its last blank did not break off.
     if (width >= text.size()) return 0;
@@ -40,16 +44,18 @@ std::size_t breakOff(std::string_view row, std::string_view next, std::string_vi
     return next.substr(0, compared) == rest.substr(0, compared) ? width : 0;
 }
 
-// The same for the prompt for a pair, whose bound is any number.
-std::size_t breakOffPrompt(std::string_view row, std::string_view next) {
-    if (!startsWith(row, promptStart)) return 0;
-    const std::string_view bound = row.substr(promptStart.size());
-    const std::size_t sign = startsWith(bound, "-") ? 1 : 0;  // the bound of an empty graph
-    const std::size_t digits = sign + digitsAtStart(bound.substr(sign));
+// The same for a text with a number between `start` and `end`, such as the
+// prompt for a pair with its bound.
+std::size_t breakOffNumbered(std::string_view row, std::string_view next, std::string_view start,
+                             std::string_view end) {
+    if (!startsWith(row, start)) return 0;
+    const std::string_view number = row.substr(start.size());
+    const std::size_t sign = startsWith(number, "-") ? 1 : 0;  // the bound of an empty graph
+    const std::size_t digits = sign + digitsAtStart(number.substr(sign));
     if (digits == sign) return 0;
-    if (digits == bound.size())  // the bound may go on in the next row
-        return breakOff(row, next, join({row, next.substr(0, digitsAtStart(next)), promptEnd}));
-    return breakOff(row, next, join({promptStart, bound.substr(0, digits), promptEnd}));
+    if (digits == number.size())  // the number may go on in the next row
+        return breakOff(row, next, join({row, next.substr(0, digitsAtStart(next)), end}));
+    return breakOff(row, next, join({start, number.substr(0, digits), end}));
 }
 
 bool endsWith(std::string_view line, std::string_view end) {
@@ -64,9 +70,9 @@ bool endsAtWait(std::string_view line) {
 }
 
 // What the program writes after a wait on the same line, where the input
-// read there was typed ahead and shows no echo.
-constexpr std::array<std::string_view, 4> waitFollowers{retry, boundsStart, duplicateStart,
-                                                        noMemoryToAddStart};
+// read there was piped or typed ahead and shows no echo.
+constexpr std::array<std::string_view, 6> waitFollowers{
+    noteStart, refusalStart, retry, boundsStart, duplicateStart, noMemoryToAddStart};
 
 }  // namespace
 
@@ -111,10 +117,21 @@ bool followsWait(std::string_view line, std::string_view row) {
 
 std::size_t windowWidth(std::string_view row, std::string_view next) {
     if (row.size() + 1 < narrowestWindow) return 0;
-    const std::string refusal = join({refusalStart, std::to_string(maxVertexCount), refusalMiddle});
-    std::size_t width = breakOffPrompt(row, next);
+    // Piped in, the count shows no echo: the note or the refusal follows
+    // the question on its line.
+    static const std::string refusal =
+        join({refusalStart, std::to_string(maxVertexCount), refusalMiddle});
+    static const std::string questionAndNote = join({question, noteStart});
+    static const std::string questionAndRefusal = join({question, refusal});
+    std::size_t width = 0;
+    for (const auto& [start, end] :
+         {std::pair{promptStart, promptEnd}, std::pair{std::string_view(questionAndNote), noteEnd},
+          std::pair{noteStart, noteEnd}})
+        if (width == 0) width = breakOffNumbered(row, next, start, end);
     for (const std::string_view text :
-         {bannerTitle, bannerExample, invitation, header, std::string_view(refusal), promptStart})
+         {bannerTitle, bannerExample, question, std::string_view(questionAndNote),
+          std::string_view(questionAndRefusal), noteStart, invitation, header,
+          std::string_view(refusal), promptStart})
         if (width == 0) width = breakOff(row, next, text);
     return width >= narrowestWindow ? width : 0;
 }

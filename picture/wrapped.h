@@ -1,9 +1,10 @@
 // Lines that a terminal wrapped, in a copy of its window that keeps the
 // wrapped rows: which rows continue the one before. The width is never
 // given, so it is inferred from the first row that breaks off one of the
-// texts the program always writes as they are (the banner, the invitation,
-// the listing's header, the start of the prompt for a pair or of the
-// refusal of a count) where the next row goes on with that text; every row
+// texts the program always writes as they are (the banner, the question for
+// the count, the start of the note or the refusal after it, the
+// invitation, the listing's header, the start of the prompt for a pair)
+// where the next row goes on with that text; every row
 // as wide as that window, or one narrower where the copy stripped the blank
 // it ended in, is then continued by the next row, unless that row begins as
 // a line of the program does. The reader checks the joined line as the
