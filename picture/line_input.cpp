@@ -171,7 +171,9 @@ bool Lines::joinRows(std::size_t columns) {
         std::string_view next;
         const Input::LineEnd end = input.findLine(limit, next);
         const std::string_view row = stripped(next);
-        if (end == Input::LineEnd::overlong || (end == Input::LineEnd::endOfText && next.empty()) ||
+        // Blanks left without a line feed at the end of the text go on with nothing.
+        const bool nothingLeft = end == Input::LineEnd::endOfText && row.empty();
+        if (end == Input::LineEnd::overlong || nothingLeft ||
             !continues(columns, std::string_view(joined).substr(rowStart), row))
             break;
         joined.append(window - columns, ' ');

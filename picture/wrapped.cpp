@@ -36,7 +36,8 @@ std::size_t breakOff(std::string_view row, std::string_view next, std::string_vi
     // Its last blank alone, past the last column, shows as an empty row.
     // Only the banner's title is never followed by an empty line.
     if (next.empty()) return text == bannerTitle && text.substr(row.size()) == " " ? row.size() : 0;
-    const std::size_t width = row.size() + (text[row.size()] == ' ' && !startsWith(next, " "));
+    const bool blankStripped = text[row.size()] == ' ' && !startsWith(next, " ");
+    const std::size_t width = row.size() + (blankStripped ? 1 : 0);
     // A text that the row holds but for its last blank did not break off.
     if (width >= text.size()) return 0;
     const std::string_view rest = text.substr(width);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -29,7 +30,8 @@ std::string output(const std::string& command) {
     FILE* const pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return text;
     std::array<char, 4096> bytes{};
-    for (std::size_t count; (count = fread(bytes.data(), 1, bytes.size(), pipe)) > 0;)
+    std::size_t count = 0;
+    while ((count = fread(bytes.data(), 1, bytes.size(), pipe)) > 0)
         text.append(bytes.data(), count);
     pclose(pipe);
     return text;
@@ -84,12 +86,12 @@ public:
 bool waiting(std::string_view copy) {
     while (!copy.empty() && copy.back() == '\n') copy.remove_suffix(1);
     copy = picture::stripped(copy);
-    for (const std::string_view wait :
-         {picture::texts::question, picture::texts::promptEnd, picture::texts::retry}) {
+    const std::array<std::string_view, 3> waits{picture::texts::question, picture::texts::promptEnd,
+                                                picture::texts::retry};
+    return std::any_of(waits.begin(), waits.end(), [copy](std::string_view wait) {
         const std::string_view end = picture::stripped(wait);
-        if (copy.size() >= end.size() && copy.substr(copy.size() - end.size()) == end) return true;
-    }
-    return false;
+        return copy.size() >= end.size() && copy.substr(copy.size() - end.size()) == end;
+    });
 }
 
 // Waits until the window shows the program waiting, after it showed
