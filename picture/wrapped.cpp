@@ -14,6 +14,10 @@ namespace {
 
 using namespace texts;
 
+// The program's texts differ within their first ten characters, and a
+// wrapped row that begins as one would have to fall exactly on its start.
+constexpr std::size_t distinctive = 10;
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t digitsAtStart(std::string_view text) {
@@ -78,9 +82,6 @@ constexpr std::array<std::string_view, 6> waitFollowers{
 }  // namespace
 
 bool beginsOwnLine(std::string_view row) {
-    // The program's texts differ within their first ten characters, and a
-    // wrapped row that begins so would have to fall exactly on one of them.
-    const std::size_t distinctive = 10;
     static constexpr std::array<std::string_view, 15> starts{bannerTitle,
                                                              bannerExample,
                                                              question,
@@ -108,7 +109,6 @@ bool endsBeforeBlank(std::string_view line) {
 }
 
 bool followsWait(std::string_view line, std::string_view row) {
-    const std::size_t distinctive = 10;
     return endsAtWait(line) &&
            std::any_of(std::begin(waitFollowers), std::end(waitFollowers),
                        [row](std::string_view follower) {
