@@ -125,7 +125,7 @@ bool Lines::fetchPast(std::string_view startText, std::string_view repeated, boo
     started = !startText.empty() && input.skip(startText);
     repeats = 0;
     while (input.skip(repeated)) ++repeats;
-    return fetchRest();
+    return fetchRest((started ? startText.size() : 0) + repeats * repeated.size());
 }
 
 // Counts the next line, unless the text has ended.
@@ -136,8 +136,9 @@ bool Lines::start() {
     return true;
 }
 
-// The rest of the line that has been started, made the current one.
-bool Lines::fetchRest() {
+// The rest of the line that has been started, after `skipped` bytes of it
+// taken already, made the current one.
+bool Lines::fetchRest(std::size_t skipped) {
     std::string_view found;
     const Input::LineEnd end = input.findLine(limit, found);
     if (end == Input::LineEnd::overlong) {
@@ -147,6 +148,48 @@ bool Lines::fetchRest() {
     cut = end == Input::LineEnd::endOfText;
     input.consume(found.size() + (cut ? 0 : 1));
     current = stripped(found);
+    if (cut || skipped + current.size() + 1 < narrowestWindow) return true;
+    joined.assign(current);
+    return joinRows(skipped + current.size());
+}
+
+// Whether `next` continues a row of `columns` that is `row`, the whole
+// line so far being `joined`.
+bool Lines::continues(std::size_t columns, std::string_view row, std::string_view next) {
+    if (window == 0) window = columns == row.size() ? windowWidth(row, next) : 0;
+    if (window == 0 || columns > window || columns + 1 < window) return false;
+    if (next.empty()) return columns == window && endsBeforeBlank(joined);
+    return !beginsOwnLine(next) || followsWait(joined, next);
+}
+
+// Joins to the current line, a row of `columns` as the copy shows it, the
+// rows that continue it. The blank that the copy stripped where a row
+// filled the window is put back.
+bool Lines::joinRows(std::size_t columns) {
+    std::size_t rowStart = 0;
+    for (;;) {
+        std::string_view next;
+        const Input::LineEnd end = input.findLine(limit, next);
+        const std::string_view row = stripped(next);
+        // Blanks left without a line feed at the end of the text go on with nothing.
+        const bool nothingLeft = end == Input::LineEnd::endOfText && row.empty();
+        if (end == Input::LineEnd::overlong || nothingLeft ||
+            !continues(columns, std::string_view(joined).substr(rowStart), row))
+            break;
+        joined.append(window - columns, ' ');
+        rowStart = joined.size();
+        joined.append(row);
+        if (joined.size() > limit) {
+            tooLong = true;
+            return false;
+        }
+        cut = end == Input::LineEnd::endOfText;
+        input.consume(next.size() + (cut ? 0 : 1));
+        if (number < INT_MAX) ++number;
+        columns = row.size();
+        if (cut || row.empty()) break;
+    }
+    current = stripped(joined);
     return true;
 }
 

@@ -7,8 +7,11 @@
 
 #include <cstddef>
 #include <istream>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "wrapped.h"
 
 namespace picture {
 
@@ -93,10 +96,13 @@ private:
 
 // The lines of a text, each fetched in turn as the current one. A line
 // longer than the limit is not fetched but marked overlong, so that a text
-// without line feeds cannot take all memory.
+// without line feeds cannot take all memory. In a copy of a terminal, a line
+// that the terminal wrapped is fetched as one, its rows joined.
 class Lines {
     Input input;
     std::size_t limit;
+    std::size_t window = 0;    // the width of a terminal that wrapped lines, once known
+    std::string joined;        // the current line where it was wrapped
     std::string_view current;  // without its line end and trailing blanks
     int number = 0;            // of the current line, from 1
     bool cut = false;          // the current line has no line feed: the text is cut there
@@ -154,7 +160,9 @@ public:
 
 private:
     bool start();
-    bool fetchRest();
+    bool fetchRest(std::size_t skipped = 0);
+    bool continues(std::size_t columns, std::string_view row, std::string_view next);
+    bool joinRows(std::size_t columns);
 };
 
 }  // namespace picture

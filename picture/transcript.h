@@ -4,8 +4,9 @@
 // and tested without Graphviz. This file, with transcript.cpp, owns the
 // grammar of a transcript; the reader's other parts are the program's texts
 // (texts.h), its numbers (numbers.h), the dialogue it reads into
-// (dialogue.h), line input and the scanner (line_input.h), the input typed in
-// a copy of a terminal (typed_input.h) and the listings (listing.h).
+// (dialogue.h), line input and the scanner (line_input.h), the rows that a
+// terminal wrapped (wrapped.h), the input typed in a copy of a terminal
+// (typed_input.h) and the listings (listing.h).
 #ifndef PICTURE_TRANSCRIPT_H
 #define PICTURE_TRANSCRIPT_H
 
@@ -53,7 +54,8 @@ struct Reading {
 // Besides the program's own output it reads copies of a terminal: input
 // typed where the program waited (after the count's question, a prompt or a
 // retry text), with its line break; trailing blanks removed or added, CR LF
-// line ends, a UTF-8 byte-order mark; lines of the shell before the banner
+// line ends, a UTF-8 byte-order mark; long lines wrapped into rows of a
+// window at least 20 columns wide; lines of the shell before the banner
 // (which must start on one of the first `shellLines` + 1 lines) and one line
 // after the last line the program writes. A line that begins as the listing's header
 // or the announcement of the reversal does is the program's, never typed.

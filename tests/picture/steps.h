@@ -5,6 +5,7 @@
 #ifndef TESTS_PICTURE_STEPS_H
 #define TESTS_PICTURE_STEPS_H
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -125,6 +126,31 @@ inline std::string inTheShell(const std::string& text) {
 // All of the above at once.
 inline std::string mangled(const std::string& text) {
     return withByteOrderMark(inTheShell(withMixedLineEnds(withoutTrailingBlanks(text))));
+}
+
+// As a terminal of `width` columns shows the text, and a copy of its
+// window that keeps the wrapped rows leaves it: every line in rows of the
+// width, a blank past the last column on a row of its own, each row
+// without its trailing blanks.
+inline std::string wrappedAt(const std::string& text, std::size_t width) {
+    std::string copy;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool fed = end != std::string::npos;
+        if (!fed) end = text.size();
+        std::size_t row = start;
+        do {
+            const std::size_t rowEnd = std::min(end, row + width);
+            std::string shown = text.substr(row, rowEnd - row);
+            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            copy += shown;
+            if (rowEnd < end || fed) copy += '\n';
+            row = rowEnd;
+        } while (row < end);
+        start = end + 1;
+    }
+    return copy;
 }
 
 struct Copy {

@@ -18,22 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "../files.h"
+#include "sessions.h"
 #include "steps.h"
 #include "transcript.h"
 
 namespace {
 
-using picture::Dialogue;
-using picture::Reading;
-
-struct Session {
-    const char* name;
-    std::vector<std::string> lines;  // typed, each followed by Enter
-    bool endedWithCtrlD;             // after the last line, instead of an end marker
-};
-
-void PrintTo(const Session& s, std::ostream* os) { *os << s.name; }
+using sessions::pipedThrough;
+using sessions::readingOf;
+using sessions::Session;
 
 bool endsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() &&
@@ -119,37 +112,6 @@ std::string typedAtTheTerminal(const Session& session) {
     return going ? screen : "the program hung; the screen showed:\n" + screen;
 }
 
-// The program's standard output for the same lines, piped in.
-std::string pipedThrough(const Session& session) {
-    std::string dir = "/tmp/terminal-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) return "mkdtemp failed";
-    std::string input;
-    for (const std::string& line : session.lines) input += line + "\n";
-    writeFile(dir + "/in", input);
-    std::system(("'" PROGRAM_PATH "' < " + dir + "/in > " + dir + "/out").c_str());
-    std::string out = readFile(dir + "/out");
-    std::system(("rm -rf " + dir).c_str());
-    return out;
-}
-
-std::string describe(const Reading& reading, const Dialogue& dialogue) {
-    std::ostringstream text;
-    text << "state " << static_cast<int>(reading.state) << " (" << reading.detail << "), "
-         << dialogue.vertexCount << " vertices, "
-         << (dialogue.reversed ? "reversed" : "not reversed") << ", pairs:";
-    for (const picture::Pair& p : dialogue.pairs)
-        text << " " << static_cast<int>(p.outcome) << ":" << p.from << "," << p.to;
-    return text.str();
-}
-
-// The state and steps read from `text`.
-std::string readingOf(const std::string& text) {
-    std::istringstream in(text);
-    Dialogue dialogue;
-    const Reading reading = picture::readTranscript(in, dialogue);
-    return describe(reading, dialogue);
-}
-
 class TypedAtATerminal : public ::testing::TestWithParam<Session> {};
 
 TEST_P(TypedAtATerminal, EveryCopyOfTheScreenGivesTheStepsOfTheOutput) {
@@ -165,21 +127,7 @@ TEST_P(TypedAtATerminal, EveryCopyOfTheScreenGivesTheStepsOfTheOutput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, TypedAtATerminal,
-    ::testing::Values(Session{"Example", {"5", "0 1", "1 2", "2 3", "3 4", "-1 -1"}, false},
-                      Session{"Retries", {"3", "x", "0 1", "1 y", "2", "-1 -1"}, false},
-                      Session{"BothRejections", {"3", "3 0", "0 1", "0 1", "-1 -1"}, false},
-                      Session{"SeveralPairsOnATypedLine", {"3", "0 1 1 2", "2 0 -1 -1"}, false},
-                      Session{"CountOfZero", {"0", "0 0", "-1 -1"}, false},
-                      Session{"CountThatIsNotANumber", {"abc", "0 0", "-1 -1"}, false},
-                      // Read ahead of the prompts: the pair typed with the count, the x
-                      // after 1, the number too large for an int, the 2 and the x after
-                      // a pair.
-                      Session{"TypedAheadOfThePrompts",
-                              {"3 0 1", "1x", "2 99999999999", "0 2 2 x", "1", "-1 -1"},
-                              false},
-                      Session{"EndedWithCtrlD", {"3", "0 1", "1 2"}, true}),
-    [](const ::testing::TestParamInfo<Session>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sessions, TypedAtATerminal, ::testing::ValuesIn(sessions::all()),
+                         sessions::name);
 
 }  // namespace

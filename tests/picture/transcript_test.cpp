@@ -618,6 +618,66 @@ TEST_P(ReadProgramTranscript, StepsReproduceEveryListingInEveryCopy) {
     }
 }
 
+// A terminal of any width from 20 columns wraps the program's lines; a
+// copy that keeps the wrapped rows holds the same steps.
+TEST_P(ReadProgramTranscript, StepsAreTheSameInAWindowThatWrapsLines) {
+    const ProgramRun& run = GetParam();
+    const std::string out = runProgram(run.input);
+    if (out.size() > (1U << 20)) GTEST_SKIP() << "a line longer than a wrapped copy may join";
+    Dialogue dialogue;
+    ASSERT_EQ(readText(out, dialogue).state, State::whole);
+    // The banner's lines, the invitation, the header and the prompt each
+    // break off at one of these, some at a blank.
+    for (const std::size_t width : {20, 21, 24, 33, 43, 44, 51, 57, 60, 74, 80, 96, 97}) {
+        SCOPED_TRACE("at " + std::to_string(width) + " columns");
+        Dialogue copied;
+        const Reading reading = readText(steps::wrappedAt(out, width), copied);
+        ASSERT_EQ(reading.state, State::whole) << describe(reading);
+        EXPECT_EQ(describe(copied.pairs), describe(dialogue.pairs));
+    }
+}
+
+// Copies of a window of 20 columns, edited: the rows join into a line that
+// the program does not write there, or a row is wrapped where the window
+// does not end.
+TEST(ReadProgramTranscript, WrappedCopiesThatLieAreRefused) {
+    const std::string out = runProgram("7 0 1 0 2 0 3 0 4 0 5 0 6 -1 -1");
+    const std::string copy = steps::wrappedAt(out, 20);
+    Dialogue dialogue;
+    ASSERT_EQ(readText(copy, dialogue).state, State::whole);
+    const std::string promptRows = "Enter 2 vertex IDs (\nan edge pair), each\n";
+    const std::string listingRows = "0-> 1, 2, 3, 4, 5, 6\n,\n";
+    struct Edit {
+        const char* name;
+        std::string from;
+        std::string to;
+        const char* expected;
+    };
+    const std::vector<Edit> edits{
+        {"PromptOfOtherWords", "hen return):", "hen enter):", "the prompt for a pair"},
+        {"RowNarrowerThanTheWindow", promptRows, "Enter 2 vertex\nIDs (an edge pair),\neach\n",
+         "the prompt for a pair"},
+        {"RowWiderThanTheWindow", promptRows, "Enter 2 vertex IDs (an\nedge pair), each\n",
+         "the prompt for a pair"},
+        {"ListingLineWithAnEntryOfTwoRows", listingRows, "0-> 1, 2, 3, 4, 5, 6\n0,\n",
+         "in the list of vertex 0"},
+        {"ListingLineWithoutItsLastBlank", listingRows, "0-> 1, 2, 3, 4, 5, 6\n",
+         "the list of vertex 0"},
+        {"BannerOfOtherWords", "Directed Graphs - Gr", "Directed Graphs - Gx",
+         "the banner of graph-reversal"},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::size_t at = copy.rfind(edit.from);
+        ASSERT_NE(at, std::string::npos);
+        std::string edited = copy;
+        edited.replace(at, edit.from.size(), edit.to);
+        const Reading reading = readText(edited, dialogue);
+        EXPECT_EQ(reading.state, State::notATranscript) << describe(reading);
+        EXPECT_NE(reading.detail.find(edit.expected), std::string::npos) << describe(reading);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Program, ReadProgramTranscript,
     ::testing::Values(ProgramRun{"Example", "5 0 1 1 2 2 3 3 4 -1 -1"},
