@@ -157,6 +157,26 @@ async function tabOf(browser) {
         deviceScaleFactor: zoom,
         mobile: false,
       }),
+    // What the page says from now on, its console, its exceptions and the
+    // browser's log about it, collected in the array returned: call it
+    // before the page loads, so that nothing is missed.
+    async listen() {
+      const said = [];
+      browser.on("Runtime.consoleAPICalled", (e) =>
+        said.push(
+          "console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" "),
+        ),
+      );
+      browser.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
+        said.push("exception: " + (d.exception?.description ?? d.text)),
+      );
+      browser.on("Log.entryAdded", ({ entry }) =>
+        said.push(`log (${entry.level}, ${entry.source}): ${entry.text}`),
+      );
+      await send("Runtime.enable");
+      await send("Log.enable");
+      return said;
+    },
     // Opens the page in `file` at `step` and waits for its load. The query
     // makes each address a new document: one that differed from the last
     // only in its hash would be a move within the page, which never loads.

@@ -31,18 +31,7 @@ async function main() {
     const { send, evaluate } = tab;
 
     // Listening from before the page loads, so that nothing it says is missed.
-    const said = [];
-    tab.on("Runtime.consoleAPICalled", (e) =>
-      said.push("console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" ")),
-    );
-    tab.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
-      said.push("exception: " + (d.exception?.description ?? d.text)),
-    );
-    tab.on("Log.entryAdded", ({ entry }) =>
-      said.push(`log (${entry.level}, ${entry.source}): ${entry.text}`),
-    );
-    await send("Runtime.enable");
-    await send("Log.enable");
+    const said = await tab.listen();
     await tab.open(page, 0);
 
     // Every edge of an added pair is in the page, before the reversal, still

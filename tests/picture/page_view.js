@@ -37,14 +37,7 @@ async function main() {
   const steps = stepsOf(fs.readFileSync(transcriptPath, "utf8"));
   await withTab(chromium, "page_view", 60, async (tab) => {
     const { send, evaluate } = tab;
-    const said = [];
-    tab.on("Runtime.consoleAPICalled", (e) =>
-      said.push("console." + e.type + ": " + e.args.map((a) => a.value ?? a.description).join(" ")),
-    );
-    tab.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
-      said.push("exception: " + (d.exception?.description ?? d.text)),
-    );
-    await send("Runtime.enable");
+    const said = await tab.listen();
     await tab.open(page, 0);
 
     const key = async (name, times = 1) => {

@@ -99,13 +99,7 @@ async function main() {
     process.exit(2);
   }
   await withTab(chromium, "page_walk", 90, async (tab) => {
-    const said = [];
-    tab.on("Runtime.consoleAPICalled", (e) => said.push("console." + e.type));
-    tab.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) =>
-      said.push("exception: " + (d.exception?.description ?? d.text)),
-    );
-    tab.on("Log.entryAdded", ({ entry }) => said.push(`log (${entry.level}): ${entry.text}`));
-    for (const method of ["Runtime.enable", "Log.enable"]) await tab.send(method);
+    const said = await tab.listen();
     let moves = 0;
     for (let at = 0; at < pairs.length; at += 2) {
       moves += await walkPage(tab, pairs[at], pairs[at + 1]);
