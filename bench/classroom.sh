@@ -10,17 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
 source bench/programs.sh
+source bench/timing.sh
 work=build-bench/classroom
 mkdir -p "$work"
-
-milliseconds() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000000))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for size in "10 20" "30 60" "60 150"; do
     set -- $size
@@ -45,7 +37,7 @@ for size in "10 20" "30 60" "60 150"; do
     for ((i = 0; i < runs; i++)); do
         for name in "${!commands[@]}"; do
             # shellcheck disable=SC2086 # each command is split into its words
-            milliseconds ${commands[$name]} >>"$work/$name.ms"
+            milliseconds ${commands[$name]} 2>/dev/null >>"$work/$name.ms"
         done
     done
     line="$1/$2:"

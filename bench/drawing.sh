@@ -11,17 +11,9 @@ cd "$(dirname "$0")/.."
 runs=${RUNS:-11}
 
 source bench/programs.sh
+source bench/timing.sh
 work=build-bench/drawing
 mkdir -p "$work"
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-milliseconds() {
-    local start end
-    start=$(date +%s%N)
-    "$@"
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000000))
-}
 
 for size in "60 150" "150 400" "400 4000"; do
     set -- $size

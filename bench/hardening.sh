@@ -11,6 +11,7 @@
 # Usage: bash bench/hardening.sh [vertices] [pairs]   (400 and 4000 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/timing.sh
 vertices=${1:-400}
 pairs=${2:-4000}
 runs=${RUNS:-11}
@@ -47,14 +48,6 @@ for c in "${commands[@]}"; do
         { echo "$c: the builds write different output" >&2; exit 1; }
 done
 
-milliseconds() {
-    local start end
-    start=$(date +%s%N)
-    run "$@"
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000000))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 rm -f "$work"/*.ms
@@ -63,7 +56,7 @@ for ((i = 0; i < runs; i++)); do
     order=("${builds[@]}")
     [ $((i % 2)) -eq 0 ] || order=("${builds[1]}" "${builds[0]}")
     for c in "${commands[@]}"; do
-        for b in "${order[@]}"; do milliseconds "$c" "$b" >>"$work/$c.$b.ms"; done
+        for b in "${order[@]}"; do milliseconds run "$c" "$b" >>"$work/$c.$b.ms"; done
     done
 done
 for c in "${commands[@]}"; do

@@ -12,6 +12,7 @@ pairs=${2:-4000}
 runs=${RUNS:-11}
 
 source bench/programs.sh
+source bench/timing.sh
 work=build-bench/picture
 mkdir -p "$work"
 
@@ -27,7 +28,6 @@ seconds() {
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 : >"$work/program.ms"
 : >"$work/page.ms"

@@ -11,6 +11,7 @@ pairs=${2:-8000}
 runs=${RUNS:-11}
 
 source bench/programs.sh
+source bench/timing.sh
 work=build-bench/reader
 mkdir -p "$work"
 
@@ -25,7 +26,6 @@ seconds() {
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Side by side, alternating, on the file in the page cache.
 cat "$work/transcript.txt" >/dev/null

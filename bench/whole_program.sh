@@ -13,6 +13,7 @@
 # Usage: bash bench/whole_program.sh [vertices] [pairs]   (400 and 4000 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/timing.sh
 vertices=${1:-400}
 pairs=${2:-4000}
 runs=${RUNS:-11}
@@ -68,7 +69,6 @@ timeOne() {
     elapsed=$(((end - start) / 1000000))
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 for sink in null file; do
