@@ -70,21 +70,35 @@ inline std::string withoutRetries(std::string text, int n) {
 
 inline std::string asCopied(const std::string& text) { return text; }
 
-// As editors, terminals' copy and mail clients leave it.
-inline std::string withoutTrailingBlanks(const std::string& text) {
+// As a terminal of `width` columns shows the text, and a copy of its
+// window that keeps the wrapped rows leaves it: every line in rows of the
+// width, a blank past the last column on a row of its own, each row
+// without its trailing blanks.
+inline std::string wrappedAt(const std::string& text, std::size_t width) {
     std::string copy;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         const bool fed = end != std::string::npos;
         if (!fed) end = text.size();
-        const std::size_t kept = text.find_last_not_of(' ', end == 0 ? 0 : end - 1);
-        const std::size_t keptEnd = kept == std::string::npos || kept < start ? start : kept + 1;
-        copy.append(text, start, keptEnd - start);
-        if (fed) copy += '\n';
+        std::size_t row = start;
+        do {
+            const std::size_t rowEnd = std::min(end, row + width);
+            std::string shown = text.substr(row, rowEnd - row);
+            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            copy += shown;
+            if (rowEnd < end || fed) copy += '\n';
+            row = rowEnd;
+        } while (row < end);
         start = end + 1;
     }
     return copy;
+}
+
+// As editors, terminals' copy and mail clients leave it: a window wider
+// than any line, which wraps none.
+inline std::string withoutTrailingBlanks(const std::string& text) {
+    return wrappedAt(text, text.size() + 1);
 }
 
 // As a terminal's copy of a block of its window leaves it: blanks after
@@ -126,31 +140,6 @@ inline std::string inTheShell(const std::string& text) {
 // All of the above at once.
 inline std::string mangled(const std::string& text) {
     return withByteOrderMark(inTheShell(withMixedLineEnds(withoutTrailingBlanks(text))));
-}
-
-// As a terminal of `width` columns shows the text, and a copy of its
-// window that keeps the wrapped rows leaves it: every line in rows of the
-// width, a blank past the last column on a row of its own, each row
-// without its trailing blanks.
-inline std::string wrappedAt(const std::string& text, std::size_t width) {
-    std::string copy;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const bool fed = end != std::string::npos;
-        if (!fed) end = text.size();
-        std::size_t row = start;
-        do {
-            const std::size_t rowEnd = std::min(end, row + width);
-            std::string shown = text.substr(row, rowEnd - row);
-            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-            copy += shown;
-            if (rowEnd < end || fed) copy += '\n';
-            row = rowEnd;
-        } while (row < end);
-        start = end + 1;
-    }
-    return copy;
 }
 
 struct Copy {
