@@ -45,6 +45,10 @@ std::size_t breakOff(std::string_view row, std::string_view next, std::string_vi
     // A text that the row holds but for its last blank did not break off.
     if (width >= text.size()) return 0;
     const std::string_view rest = text.substr(width);
+    // Nor did one that the row holds but for its blanks: stripped of them, it
+    // is the text as a copy leaves it, and a line typed after it may begin
+    // with a blank.
+    if (rest.find_first_not_of(' ') == std::string_view::npos) return 0;
     const std::size_t compared = std::min(rest.size(), next.size());
     return next.substr(0, compared) == rest.substr(0, compared) ? width : 0;
 }
