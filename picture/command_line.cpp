@@ -2,19 +2,23 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "names.h"
 
 namespace picture {
 
 const char* const usage =
-    "usage: graph-picture [-f dot|svg|html|png|pdf] [-r DPI] [--paper a4|letter] [-o FILE] [--]\n"
-    "                     [TRANSCRIPT]\n"
+    "usage: graph-picture [-f dot|svg|html|png|pdf|slides] [-r DPI] [--paper PAPER] [-o FILE]\n"
+    "                     [--] [TRANSCRIPT]\n"
     "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
     "The format comes from -f, else from the extension of FILE, else svg;\n"
+    "slides is a PDF of one page a step, FILE.slides.pdf;\n"
     "-r gives a png's resolution in dots per inch, from 36 to 1200;\n"
-    "--paper prints a pdf on A4 or Letter, the drawing fitted within its margins.\n";
+    "--paper prints a pdf on a4 or letter, the drawing fitted within its margins,\n"
+    "and slides on 16:9 (their own), 4:3, a4 or letter.\n";
 
 namespace {
 
@@ -26,10 +30,18 @@ const int maxDpi = 1200;
 const int helpOption = 256;
 const int paperOption = 257;
 
-// The extension of the last name in `path`: "" when it has none.
+// The extension of the last name in `path`: "" when it has none. A slide
+// deck's is two, ".slides.pdf", whatever the case of its letters.
 std::string extensionOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string deck = ".slides.pdf";
+    if (path.size() > nameStart + deck.size()) {
+        std::string end = path.substr(path.size() - deck.size());
+        std::transform(end.begin(), end.end(), end.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (end == deck) return path.substr(path.size() - deck.size() + 1);
+    }
     const std::size_t dot = path.rfind('.');
     // A name that starts with its only dot is hidden, not extended.
     if (dot == std::string::npos || dot <= nameStart) return "";
@@ -45,13 +57,18 @@ int dpiOf(const std::string& text) {
     return dpi >= minDpi && dpi <= maxDpi ? dpi : 0;
 }
 
-// Takes option `option`, with its value `value`, into `options`; the name
-// -f gives goes to `formatName`. Returns the usage error, or "".
-std::string takeOption(int option, const std::string& value, Options& options,
-                       std::string& formatName) {
+// The names that -f and --paper give, which are read once the format is known.
+struct Names {
+    std::string format;
+    std::string paper;
+};
+
+// Takes option `option`, with its value `value`, into `options`, or into
+// `names`. Returns the usage error, or "".
+std::string takeOption(int option, const std::string& value, Options& options, Names& names) {
     switch (option) {
         case 'f':
-            formatName = value;
+            names.format = value;
             return "";
         case 'o':
             if (value.empty()) return "option -o needs a file name, or - for standard output";
@@ -63,12 +80,9 @@ std::string takeOption(int option, const std::string& value, Options& options,
                                     : "option -r needs a resolution from " +
                                           std::to_string(minDpi) + " to " + std::to_string(maxDpi) +
                                           " dots per inch, not " + escapedForMessage(value);
-        case paperOption: {
-            const std::optional<Paper> paper = paperNamed(value);
-            if (!paper) return "option --paper needs a4 or letter, not " + escapedForMessage(value);
-            options.paper = *paper;
+        case paperOption:
+            names.paper = value;
             return "";
-        }
         default:  // helpOption
             options.help = true;
             return "";
@@ -109,13 +123,12 @@ std::string readCommandLine(int argc, char** argv, Options& options) {
                                              {"paper", required_argument, nullptr, paperOption},
                                              {nullptr, 0, nullptr, 0}}};
     opterr = 0;  // its problems are said here, in this program's words
-    std::string formatName;
+    Names names;
     for (;;) {
         const int returned = getopt_long(argc, argv, ":f:o:r:", longOptions.data(), nullptr);
         if (returned == -1) break;
         if (returned == '?' || returned == ':') return optionProblem(returned, argv);
-        std::string problem =
-            takeOption(returned, optarg != nullptr ? optarg : "", options, formatName);
+        std::string problem = takeOption(returned, optarg != nullptr ? optarg : "", options, names);
         if (!problem.empty()) return problem;
     }
     if (argc - optind > 1) return "one transcript at most";
@@ -124,10 +137,17 @@ std::string readCommandLine(int argc, char** argv, Options& options) {
         if (input.empty()) return "an empty transcript name; - for standard input";
         options.input = input == "-" ? "" : input;
     }
-    std::string problem = settleFormat(formatName, options);
-    if (problem.empty() && options.paper != Paper::own && std::string(options.format.name) != "pdf")
-        problem = "option --paper is for a pdf alone, not " + std::string(options.format.name);
-    return problem;
+    std::string problem = settleFormat(names.format, options);
+    if (!problem.empty() || names.paper.empty()) return problem;
+    const std::string format = options.format.name;
+    if (format != "pdf" && format != "slides")
+        return "option --paper is for a pdf or slides alone, not " + format;
+    const std::optional<Paper> paper = paperNamed(names.paper, options.format);
+    if (!paper)
+        return std::string("option --paper needs ") + paperNames(options.format) + ", not " +
+               escapedForMessage(names.paper);
+    options.paper = *paper;
+    return "";
 }
 
 }  // namespace picture

@@ -15,7 +15,7 @@ struct Options {
     std::string output;        // "" (or "-" given): standard output
     std::string input;         // "" (or "-" given): standard input
     int dpi = 0;               // from -r; 0 leaves the drawing's own
-    Paper paper = Paper::own;  // from --paper, for a pdf alone
+    Paper paper = Paper::own;  // from --paper, for a pdf or slides alone
     bool help = false;
 };
 

@@ -10,6 +10,9 @@
 #include "isolated.h"
 #include "layout.h"
 #include "render.h"
+#ifdef GRAPH_SLIDES
+#include "slides.h"
+#endif
 
 namespace picture {
 
@@ -87,7 +90,9 @@ std::optional<Reply> drawnInChild(const Format& format, const Dialogue& dialogue
     }
     const Graphviz graphviz;
     if (!graphviz.ok()) return std::nullopt;
-    if (format.kind != Format::Kind::page && !graphviz.renders(format.name)) {
+    // A deck's pages are drawn by the renderer of pdf.
+    const char* const renderer = format.kind == Format::Kind::slides ? "pdf" : format.name;
+    if (format.kind != Format::Kind::page && !graphviz.renders(renderer)) {
         reply.status = Reply::Status::cannotRender;
         return reply;
     }
@@ -97,6 +102,11 @@ std::optional<Reply> drawnInChild(const Format& format, const Dialogue& dialogue
     switch (format.kind) {
         case Format::Kind::page:
             drawing = renderPage(graphviz, dialogue, name, *layout);
+            break;
+        case Format::Kind::slides:
+#ifdef GRAPH_SLIDES
+            drawing = renderSlides(graphviz, dialogue, *layout, print.paper);
+#endif
             break;
         case Format::Kind::raster:
             drawing =
@@ -152,6 +162,10 @@ std::string replyProblem(const Reply& reply, const Format& format) {
 
 std::string draw(const Format& format, const Dialogue& dialogue, const std::string& name,
                  Print print, Drawing& drawing) {
+#ifndef GRAPH_SLIDES
+    if (format.kind == Format::Kind::slides)
+        return "this graph-picture was built without cairo and pango, which make slides";
+#endif
     const GraphSize size = sizeOf(dialogue);
     const Budget budget = drawingBudget(size);
     Attempt attempt = runIsolated(

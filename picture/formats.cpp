@@ -17,16 +17,23 @@ const int maxPictureEdges = 20000;
 const int maxDotVertices = 1000000;
 // DOT holds any number of edges: each stands for a pair the transcript shows.
 const int anyNumber = std::numeric_limits<int>::max();
+// A deck shows the whole graph on every page, and holds at most maxSlides
+// pages, one a step: each edge takes two, its pair and its turn.
+const int maxSlideVertices = 200;
+const int maxSlideEdges = (maxSlides - 2) / 2;
 
 using Kind = Format::Kind;
 
-const std::array<Format, 5> formats{{
+const std::array<Format, 6> formats{{
     {"dot", {"dot", "gv"}, Kind::text, maxDotVertices, anyNumber},
     {"svg", {"svg", nullptr}, Kind::picture, maxPictureVertices, maxPictureEdges},
     {"html", {"html", "htm"}, Kind::page, maxPictureVertices, maxPictureEdges},
     {"png", {"png", nullptr}, Kind::raster, maxPictureVertices, maxPictureEdges},
     {"pdf", {"pdf", nullptr}, Kind::picture, maxPictureVertices, maxPictureEdges},
+    {"slides", {"slides.pdf", nullptr}, Kind::slides, maxSlideVertices, maxSlideEdges},
 }};
+
+bool isSlides(const Format& format) { return format.kind == Kind::slides; }
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -53,10 +60,16 @@ std::optional<Format> formatOfExtension(const std::string& extension) {
     return found == formats.end() ? std::nullopt : std::optional<Format>(*found);
 }
 
-std::optional<Paper> paperNamed(const std::string& name) {
+std::optional<Paper> paperNamed(const std::string& name, const Format& format) {
     if (name == "a4") return Paper::a4;
     if (name == "letter") return Paper::letter;
+    if (isSlides(format) && name == "16:9") return Paper::sixteenByNine;
+    if (isSlides(format) && name == "4:3") return Paper::fourByThree;
     return std::nullopt;
+}
+
+const char* paperNames(const Format& format) {
+    return isSlides(format) ? "16:9, 4:3, a4 or letter" : "a4 or letter";
 }
 
 }  // namespace picture

@@ -16,6 +16,7 @@
 #include "command_line.h"
 #include "drawing.h"
 #include "formats.h"
+#include "lesson.h"
 #include "names.h"
 #include "output.h"
 #include "transcript.h"
@@ -64,9 +65,22 @@ std::string sizeProblem(const picture::Format& format, const std::string& graphH
     if (format.kind == picture::Format::Kind::text)
         return "a dot file holds at most " + std::to_string(format.maxVertices) + " vertices; " +
                graphHas;
+    if (format.kind == picture::Format::Kind::slides)
+        return "slides show at most " + std::to_string(format.maxVertices) + " vertices and " +
+               std::to_string(format.maxEdges) + " edges; " + graphHas + ": use -f html";
     return "pictures and pages show at most " + std::to_string(format.maxVertices) +
            " vertices and " + std::to_string(format.maxEdges) + " edges; " + graphHas +
            ": use -f dot";
+}
+
+// Why a deck of `dialogue` would hold too many pages, one a step, or "".
+std::string deckProblem(const picture::Options& options, const picture::Dialogue& dialogue) {
+    if (options.format.kind != picture::Format::Kind::slides) return "";
+    const int steps = picture::Lesson(dialogue).lastStep() + 1;
+    if (steps <= picture::maxSlides) return "";
+    return nameOf(options.input) + ": a slide deck holds at most " +
+           std::to_string(picture::maxSlides) + " pages, one a step; this transcript has " +
+           std::to_string(steps) + " steps: use -f html";
 }
 
 // Reads the transcript that `options` names into `dialogue`, within the
@@ -108,6 +122,7 @@ int run(const picture::Options& options) {
     picture::Drawing drawing;
     std::string problem = overwriteProblem(options);
     if (problem.empty()) problem = readDialogue(options, dialogue, note);
+    if (problem.empty()) problem = deckProblem(options, dialogue);
     if (problem.empty())
         problem = picture::draw(options.format, dialogue, titleOf(options.input),
                                 {options.dpi, options.paper}, drawing);

@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AnUnknownPaper", "-f pdf --paper a5 -o OUTkept.svg", "EXAMPLE", 2,
                 "option --paper needs a4 or letter, not a5"},
         Refusal{"PaperForAnSvg", "--paper a4 -o OUTkept.svg", "EXAMPLE", 2,
-                "option --paper is for a pdf alone, not svg"}),
+                "option --paper is for a pdf or slides alone, not svg"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 TEST(Picture, ReplacesAnOutputFileWholeAndLeavesNothingAside) {
@@ -357,7 +357,7 @@ TEST(Picture, HelpGoesToStandardOutput) {
     const Scratch scratch;
     const Outcome run = scratch.picture("--help");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("usage: graph-picture [-f dot|svg|html|png|pdf]", 0), 0U);
+    EXPECT_EQ(run.out.rfind("usage: graph-picture [-f dot|svg|html|png|pdf|slides]", 0), 0U);
     EXPECT_EQ(run.err, "");
 }
 
