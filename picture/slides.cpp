@@ -6,6 +6,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -105,7 +106,7 @@ Text textOf(cairo_t* cr, const std::string& text, const PangoFontDescription* fo
     pango_layout_set_font_description(layout.get(), font);
     if (width > 0) {
         pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD);
     }
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
     return layout;
@@ -369,13 +370,30 @@ void drawFooter(cairo_t* cr, const Frame& frame, int k, int last) {
          frame.footer.y, quiet);
 }
 
+// A route with its arrowhead `length` long at its end, as Graphviz reads it;
+// no longer than half the way between its ends, so that a short edge keeps
+// a line before its arrowhead.
+std::string withArrowhead(const Route& route, double length) {
+    const double between =
+        std::hypot(route.back().x - route.front().x, route.back().y - route.front().y);
+    const Route cut = cutForArrowhead(route, std::min(length, between / 2));
+    if (cut.empty()) return posOf(route);
+    return "e," + posOf(route.back()) + " " + posOf(cut);
+}
+
+bool isMarked(Look look) {
+    return look == Look::added || look == Look::existing || look == Look::current;
+}
+
 // The graph of step k's drawing: every vertex at its place, and every edge
 // along its route, those the step does not show yet drawn invisibly, so that
 // every page's drawing has the same box. An edge turned runs its route
-// backwards, its arrowhead at the other end; marked edges are wider, and
-// drawn last, over the others.
+// backwards, its arrowhead at the other end. Edges are `width` points wide
+// and marked ones `markedWidth`, their arrowheads four times as long as
+// they are wide, as on the page; marked edges are drawn last, over the
+// others.
 void addStep(const Cgraph& g, const Dialogue& dialogue, const Layout& layout,
-             const std::vector<Look>& looks, double width) {
+             const std::vector<Look>& looks, double width, double markedWidth) {
     std::vector<Agnode_t*> nodes;
     for (int v = 0; v < dialogue.vertexCount; ++v) {
         const auto at = static_cast<std::size_t>(v);
@@ -386,31 +404,30 @@ void addStep(const Cgraph& g, const Dialogue& dialogue, const Layout& layout,
         Cgraph::set(node, "height", inches(layout.size[at].y));
         nodes.push_back(node);
     }
-    const auto marked = [](Look look) {
-        return look == Look::added || look == Look::existing || look == Look::current;
-    };
     for (const bool markedPass : {false, true})
         for (std::size_t k = 0; k < looks.size(); ++k) {
             const Pair& pair = dialogue.pairs[k];
-            if (pair.outcome != Pair::Outcome::added || marked(looks[k]) != markedPass) continue;
-            const bool turned = looks[k] == Look::turned || looks[k] == Look::current;
+            const Look look = looks[k];
+            if (pair.outcome != Pair::Outcome::added || isMarked(look) != markedPass) continue;
+            const bool turned = look == Look::turned || look == Look::current;
             Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
             Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
             Agedge_t* const edge = turned ? g.edge(to, from) : g.edge(from, to);
             Route route = layout.routes[k];
             if (turned) std::reverse(route.begin(), route.end());
+            const double head = markedPass ? std::max(4 * markedWidth, arrowLength) : arrowLength;
             if (!route.empty())
                 Cgraph::set(edge, "pos",
-                            looks[k] == Look::hidden ? posOf(route) : posWithArrowhead(route));
-            if (looks[k] == Look::hidden) {
+                            look == Look::hidden ? posOf(route) : withArrowhead(route, head));
+            if (look == Look::hidden) {
                 Cgraph::set(edge, "style", "invis");
                 continue;
             }
-            Cgraph::set(edge, "color", colourName(looks[k]));
-            Cgraph::set(edge, "penwidth", std::to_string(markedPass ? 2.5 * width : width));
-            if (looks[k] == Look::added || looks[k] == Look::current)
-                Cgraph::set(edge, "style", "dashed");
-            if (looks[k] == Look::existing) Cgraph::set(edge, "style", "dotted");
+            Cgraph::set(edge, "color", colourName(look));
+            Cgraph::set(edge, "penwidth", std::to_string(markedPass ? markedWidth : width));
+            Cgraph::set(edge, "arrowsize", std::to_string(head / 10));
+            if (look == Look::added || look == Look::current) Cgraph::set(edge, "style", "dashed");
+            if (look == Look::existing) Cgraph::set(edge, "style", "dotted");
         }
 }
 
@@ -433,7 +450,7 @@ std::optional<Box> drawingBox(const Graphviz& graphviz, const Dialogue& dialogue
                               const Layout& layout) {
     const Cgraph g("step");
     declareStep(g);
-    addStep(g, dialogue, layout, std::vector<Look>(dialogue.pairs.size(), Look::hidden), 1);
+    addStep(g, dialogue, layout, std::vector<Look>(dialogue.pairs.size(), Look::hidden), 1, 1);
     const LaidOut laidOut(graphviz, g, "nop2");
     // Rendering to DOT attaches the drawing's box to the graph.
     if (!laidOut.ok() || !rendered(graphviz, g, "dot")) return std::nullopt;
@@ -451,8 +468,10 @@ bool drawStep(const Graphviz& graphviz, cairo_surface_t* deck, const Dialogue& d
     const Cgraph g("step");
     declareStep(g);
     // Edges a point and a half wide on the page, or as near as a drawing's
-    // widths allow.
-    addStep(g, dialogue, layout, looks, std::clamp(1.5 / scale, 1.0, 4.0));
+    // widths allow; a marked one two and a half points whatever the scale,
+    // as the page keeps its width on the screen.
+    const double width = std::clamp(1.5 / scale, 1.0, 4.0);
+    addStep(g, dialogue, layout, looks, width, std::max(2.5 * width, 2.5 / scale));
     const LaidOut laidOut(graphviz, g, "nop2");
     if (!laidOut.ok()) return false;
     const Surface tee(cairo_tee_surface_create(deck));
