@@ -306,7 +306,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AnUnknownPaper", "-f pdf --paper a5 -o OUTkept.svg", "EXAMPLE", 2,
                 "option --paper needs a4 or letter, not a5"},
         Refusal{"PaperForAnSvg", "--paper a4 -o OUTkept.svg", "EXAMPLE", 2,
-                "option --paper is for a pdf or slides alone, not svg"}),
+                "option --paper is for a pdf or slides alone, not svg"},
+        Refusal{"APaperOfSlidesForAPdf", "-f pdf --paper 4:3 -o OUTkept.svg", "EXAMPLE", 2,
+                "option --paper needs a4 or letter, not 4:3"},
+        Refusal{"AnUnknownPaperForSlides", "--paper a5 -o OUTg.slides.pdf", "EXAMPLE", 2,
+                "option --paper needs 16:9, 4:3, a4 or letter, not a5"},
+        Refusal{"TooManyVerticesForSlides", "-f slides -o OUTkept.svg", cutShort(200), 1,
+                "slides show at most 200 vertices and 499 edges; this graph has 201 vertices: "
+                "use -f html"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 TEST(Picture, ReplacesAnOutputFileWholeAndLeavesNothingAside) {
@@ -434,6 +441,131 @@ TEST(Picture, APdfOnPaperTakesThePapersSize) {
 }
 #endif
 
+#if defined(PDFINFO_PATH) && defined(PDFTOTEXT_PATH)
+// A slide deck's pages: how many pdfinfo counts, and every one's size.
+struct Deck {
+    int pages = 0;
+    std::set<std::pair<double, double>> sizes;
+};
+
+Deck deckOf(const Scratch& scratch, const std::string& pdf) {
+    Deck deck;
+    std::istringstream info(scratch.run("'" PDFINFO_PATH "' -f 1 -l 100000 '" + pdf + "'").out);
+    const std::regex size(R"(^Page +\d+ size: +([\d.]+) x ([\d.]+))");
+    std::smatch m;
+    for (std::string line; std::getline(info, line);) {
+        if (line.rfind("Pages:", 0) == 0) deck.pages = std::stoi(line.substr(6));
+        if (std::regex_search(line, m, size)) deck.sizes.emplace(std::stod(m[1]), std::stod(m[2]));
+    }
+    return deck;
+}
+
+// Four vertices, a rejection of each kind, a loop and the reversal: step 0,
+// 8 pairs, the reversal's start and its 5 edges.
+const char* const mixedDialogue = "4 2 1 0 3 4 1 2 0 2 1 7 9 0 2 3 3 -1 -1";
+
+// A page a step, each the size of the paper asked for, landscape, as a
+// projector shows it; the extension .slides.pdf, in either case, asks for
+// a deck, and .pdf for one picture.
+TEST(Slides, APageAStepOnThePaperAskedFor) {
+    const Scratch scratch;
+    const std::string transcript = scratch.transcript(mixedDialogue);
+    struct Paper {
+        std::string arguments;
+        double width, height;
+    };
+    for (const Paper& paper :
+         {Paper{"-f slides", 960, 540}, Paper{"-f slides --paper 16:9", 960, 540},
+          Paper{"--paper 4:3 -f slides", 720, 540}, Paper{"-f slides --paper a4", 841.89, 595.28},
+          Paper{"-f slides --paper letter", 792, 612}}) {
+        SCOPED_TRACE(paper.arguments);
+        const std::string pdf = scratch.path("deck.pdf");
+        const Outcome run = scratch.picture(paper.arguments + " -o '" + pdf + "'", transcript);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Deck deck = deckOf(scratch, pdf);
+        EXPECT_EQ(deck.pages, 15);
+        ASSERT_EQ(deck.sizes.size(), 1U) << "every page the same size";
+        EXPECT_NEAR(deck.sizes.begin()->first, paper.width, 0.5);
+        EXPECT_NEAR(deck.sizes.begin()->second, paper.height, 0.5);
+    }
+    for (const char* name : {"g.slides.pdf", "G.Slides.PDF", "g.pdf"}) {
+        SCOPED_TRACE(name);
+        const Outcome run =
+            scratch.picture(std::string("-o '") + scratch.path(name) + "'", transcript);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(deckOf(scratch, scratch.path(name)).pages, std::string(name) == "g.pdf" ? 1 : 15);
+    }
+}
+
+// Each page's words with their boxes, in the order the page draws them, as
+// pdftotext reads them.
+std::vector<std::vector<std::string>> wordsByPage(const Scratch& scratch, const std::string& pdf) {
+    const std::string text = scratch.run("'" PDFTOTEXT_PATH "' -bbox -raw '" + pdf + "' -").out;
+    std::vector<std::vector<std::string>> pages;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<page ") != std::string::npos) pages.emplace_back();
+        if (line.find("<word ") != std::string::npos && !pages.empty())
+            pages.back().push_back(line.substr(line.find("<word ")));
+    }
+    return pages;
+}
+
+// The vertices' labels with their boxes: the words that follow the page's
+// position, "Step k of n", which is drawn last before the drawing.
+std::vector<std::string> labelsOf(const std::vector<std::string>& words) {
+    std::size_t step = words.size();
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (words[i].find(">Step</word>") != std::string::npos) step = i;
+    if (step + 4 > words.size()) return {};
+    return {words.begin() + static_cast<std::ptrdiff_t>(step + 4), words.end()};
+}
+
+// Every vertex has the same place and size on every page, however many
+// edges a step draws: the first page draws none, the last all, turned.
+TEST(Slides, TheVerticesStandStillFromPageToPage) {
+    const Scratch scratch;
+    const std::string pdf = scratch.path("g.slides.pdf");
+    for (const char* typed :
+         {mixedDialogue,
+          "12 0 1 1 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 11 11 0 0 5 3 8 6 11 9 2 -1 -1"}) {
+        SCOPED_TRACE(typed);
+        const Outcome run = scratch.picture("-o '" + pdf + "'", scratch.transcript(typed));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::vector<std::string>> pages = wordsByPage(scratch, pdf);
+        ASSERT_GT(pages.size(), 2U);
+        const std::vector<std::string> first = labelsOf(pages.front());
+        const int vertices = std::stoi(typed);
+        ASSERT_EQ(first.size(), static_cast<std::size_t>(vertices));
+        for (std::size_t k = 1; k < pages.size(); ++k)
+            ASSERT_EQ(labelsOf(pages[k]), first) << "page " << k + 1;
+    }
+}
+
+// A deck holds 1000 pages at most, one a step: two vertices and 998 pairs
+// rejected make step 0, the pairs and the reversal's start, one more is
+// refused in a line, and nothing is written.
+TEST(Slides, ADeckOfMoreStepsThanItHoldsIsRefused) {
+    const Scratch scratch;
+    const auto rejected = [](int pairs) {
+        std::string typed = "2";
+        for (int i = 0; i < pairs; ++i) typed += " 5 5";
+        return typed + " -1 -1";
+    };
+    const std::string pdf = scratch.path("g.slides.pdf");
+    const Outcome held = scratch.picture("-o '" + pdf + "'", scratch.transcript(rejected(998)));
+    ASSERT_EQ(held.status, 0) << held.err;
+    EXPECT_EQ(deckOf(scratch, pdf).pages, 1000);
+    const std::string over = scratch.path("over.slides.pdf");
+    const Outcome refused = scratch.picture("-o '" + over + "'", scratch.transcript(rejected(999)));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "graph-picture: standard input: a slide deck holds at most 1000 pages, one a step; "
+              "this transcript has 1001 steps: use -f html\n");
+    EXPECT_FALSE(std::ifstream(over).good());
+}
+#endif
+
 // A large graph's picture by default is what a projector shows, two sides
 // of 1024 pixels along its longer edge, not the most the budget holds.
 TEST(Picture, ALargePngIsSizedForAProjectorUnlessAskedForMore) {
@@ -484,7 +616,7 @@ TEST_P(FailedWrite, ToAFileLeavesTheFileThatWasThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Picture, FailedWrite,
-                         ::testing::Values("dot", "svg", "html", "png", "pdf"));
+                         ::testing::Values("dot", "svg", "html", "png", "pdf", "slides"));
 
 TEST(Picture, WritesThroughALinkAndKeepsTheModeOfTheFileThatWasThere) {
     const Scratch scratch;
@@ -532,7 +664,8 @@ TEST_P(RouterCrash, StillGivesTheWholeDrawing) {
         scratch.picture(std::string("-f ") + GetParam(), scratch.transcript(crashesARouter));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "") << "another routing draws it as well";
-    if (std::string(GetParam()) == "png" || std::string(GetParam()) == "pdf") {
+    const std::string format = GetParam();
+    if (format == "png" || format == "pdf" || format == "slides") {
         EXPECT_GT(run.out.size(), 1000U);
         return;
     }
@@ -545,7 +678,8 @@ TEST_P(RouterCrash, StillGivesTheWholeDrawing) {
     EXPECT_EQ(edges.size(), std::string(GetParam()) == "html" ? 24U : 48U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picture, RouterCrash, ::testing::Values("svg", "html", "png", "pdf"));
+INSTANTIATE_TEST_SUITE_P(Picture, RouterCrash,
+                         ::testing::Values("svg", "html", "png", "pdf", "slides"));
 
 // A connected graph of `n` vertices: a ring, and a chord from each vertex
 // to the one `reach` further on.
@@ -608,7 +742,7 @@ TEST(Children, SayWhatThisGraphvizCannotDo) {
     const std::string unconfigured =
         partialGraphviz(scratch, "bare", {"core", "dot_layout", "neato_layout"}, false);
     for (const std::string& dir : {layoutOnly, unconfigured})
-        for (const char* format : {"png", "pdf"}) {
+        for (const char* format : {"png", "pdf", "slides"}) {
             SCOPED_TRACE(dir + " " + format);
             const std::string out = scratch.path(std::string("out.") + format);
             std::string command = "GVBINDIR='" + dir + "' '" PICTURE_PATH "' -f ";
