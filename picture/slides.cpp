@@ -193,7 +193,8 @@ void drawSaid(cairo_t* cr, const Frame& frame, const Said& said) {
     const Box box = frame.said;
     const double u = frame.unit;
     const double indent = 0.5 * u;
-    for (double size = 1;; size *= 0.9) {
+    for (int smaller = 0;; ++smaller) {
+        const double size = std::pow(0.9, smaller);
         const Font captionFont = fontOf(sans, 1.3 * u * size, true);
         const Font messageFont = fontOf(mono, 0.85 * u * size);
         const Font noteFont = fontOf(sans, 0.9 * u * size);
@@ -385,13 +386,31 @@ bool isMarked(Look look) {
     return look == Look::added || look == Look::existing || look == Look::current;
 }
 
+// Draws `edge` along `route` as `look` marks it, `width` points wide, or
+// `markedWidth` where it is marked, with an arrowhead four times as long as
+// it is wide, as on the page. One not shown yet is there all the same,
+// invisible.
+void lookOf(Agedge_t* edge, const Route& route, Look look, double width, double markedWidth) {
+    const bool marked = isMarked(look);
+    const double head = marked ? std::max(4 * markedWidth, arrowLength) : arrowLength;
+    if (!route.empty())
+        Cgraph::set(edge, "pos", look == Look::hidden ? posOf(route) : withArrowhead(route, head));
+    if (look == Look::hidden) {
+        Cgraph::set(edge, "style", "invis");
+        return;
+    }
+    Cgraph::set(edge, "color", colourName(look));
+    Cgraph::set(edge, "penwidth", std::to_string(marked ? markedWidth : width));
+    Cgraph::set(edge, "arrowsize", std::to_string(head / 10));
+    if (look == Look::added || look == Look::current) Cgraph::set(edge, "style", "dashed");
+    if (look == Look::existing) Cgraph::set(edge, "style", "dotted");
+}
+
 // The graph of step k's drawing: every vertex at its place, and every edge
 // along its route, those the step does not show yet drawn invisibly, so that
 // every page's drawing has the same box. An edge turned runs its route
-// backwards, its arrowhead at the other end. Edges are `width` points wide
-// and marked ones `markedWidth`, their arrowheads four times as long as
-// they are wide, as on the page; marked edges are drawn last, over the
-// others.
+// backwards, its arrowhead at the other end; marked edges are drawn last,
+// over the others.
 void addStep(const Cgraph& g, const Dialogue& dialogue, const Layout& layout,
              const std::vector<Look>& looks, double width, double markedWidth) {
     std::vector<Agnode_t*> nodes;
@@ -404,31 +423,20 @@ void addStep(const Cgraph& g, const Dialogue& dialogue, const Layout& layout,
         Cgraph::set(node, "height", inches(layout.size[at].y));
         nodes.push_back(node);
     }
-    for (const bool markedPass : {false, true})
-        for (std::size_t k = 0; k < looks.size(); ++k) {
-            const Pair& pair = dialogue.pairs[k];
-            const Look look = looks[k];
-            if (pair.outcome != Pair::Outcome::added || isMarked(look) != markedPass) continue;
-            const bool turned = look == Look::turned || look == Look::current;
-            Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
-            Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
-            Agedge_t* const edge = turned ? g.edge(to, from) : g.edge(from, to);
-            Route route = layout.routes[k];
-            if (turned) std::reverse(route.begin(), route.end());
-            const double head = markedPass ? std::max(4 * markedWidth, arrowLength) : arrowLength;
-            if (!route.empty())
-                Cgraph::set(edge, "pos",
-                            look == Look::hidden ? posOf(route) : withArrowhead(route, head));
-            if (look == Look::hidden) {
-                Cgraph::set(edge, "style", "invis");
-                continue;
-            }
-            Cgraph::set(edge, "color", colourName(look));
-            Cgraph::set(edge, "penwidth", std::to_string(markedPass ? markedWidth : width));
-            Cgraph::set(edge, "arrowsize", std::to_string(head / 10));
-            if (look == Look::added || look == Look::current) Cgraph::set(edge, "style", "dashed");
-            if (look == Look::existing) Cgraph::set(edge, "style", "dotted");
-        }
+    std::vector<std::size_t> order;
+    for (const bool marked : {false, true})
+        for (std::size_t k = 0; k < looks.size(); ++k)
+            if (dialogue.pairs[k].outcome == Pair::Outcome::added && isMarked(looks[k]) == marked)
+                order.push_back(k);
+    for (const std::size_t k : order) {
+        const Pair& pair = dialogue.pairs[k];
+        const bool turned = looks[k] == Look::turned || looks[k] == Look::current;
+        Agnode_t* const from = nodes[static_cast<std::size_t>(pair.from)];
+        Agnode_t* const to = nodes[static_cast<std::size_t>(pair.to)];
+        Route route = layout.routes[k];
+        if (turned) std::reverse(route.begin(), route.end());
+        lookOf(turned ? g.edge(to, from) : g.edge(from, to), route, looks[k], width, markedWidth);
+    }
 }
 
 // The attributes of every step's drawing: the vertices where the layout put
