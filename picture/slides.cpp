@@ -55,7 +55,7 @@ constexpr Colour accent{0.753, 0.224, 0.169};       // #c0392b
 constexpr Colour existing{0.122, 0.310, 0.600};     // #1f4f99
 constexpr Colour toTurn{0.722, 0.722, 0.722};       // #b8b8b8
 
-void setColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 // The same colours as Graphviz reads them.
 const char* colourName(Look look) {
@@ -138,7 +138,7 @@ double widthOf(PangoLayout* layout) {
     return static_cast<double>(width) / PANGO_SCALE;
 }
 
-void show(cairo_t* cr, PangoLayout* layout, double x, double y, Colour colour) {
+void show(cairo_t* cr, PangoLayout* layout, double x, double y, const Colour& colour) {
     setColour(cr, colour);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
