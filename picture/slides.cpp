@@ -328,6 +328,25 @@ double drawRows(cairo_t* cr, const Frame& frame, const std::vector<std::vector<i
     return y;
 }
 
+// The graph's lists and the reversed graph's, sharing the pane from `y` to
+// `bottom` half and half, each under its header.
+void drawReversal(cairo_t* cr, const Frame& frame, const Lists& lists, PangoLayout* header,
+                  double y, double bottom, Scroll& graphScroll, Scroll& reversedScroll) {
+    const Box box = frame.listing;
+    const double u = frame.unit;
+    const Font headingFont = fontOf(sans, 0.9 * u, true);
+    const Text heading = textOf(cr, "The reversed graph", headingFont.get(), box.width - u);
+    const double sectionHeight = heightOf(heading.get()) + 0.4 * u + heightOf(header);
+    const double half = (bottom - y - sectionHeight) / 2;
+    y = drawRows(cr, frame, lists.graph, lists.graphMark, graphScroll, y, y + half);
+    y += 0.4 * u;
+    show(cr, heading.get(), box.x + u / 2, y, ink);
+    y += heightOf(heading.get());
+    show(cr, header, box.x + u / 2, y, ink);
+    y += heightOf(header);
+    drawRows(cr, frame, lists.reversed, lists.reversedMark, reversedScroll, y, bottom);
+}
+
 // The listing as the page shows it: the graph's lists under the program's
 // header and, in the reversal, the reversed graph's under their own, the two
 // sharing the pane, each scrolled to its marked line.
@@ -335,12 +354,7 @@ void drawListing(cairo_t* cr, const Frame& frame, const Lists& lists, bool rever
                  Scroll& graphScroll, Scroll& reversedScroll) {
     const Box box = frame.listing;
     const double u = frame.unit;
-    setColour(cr, rule);
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-    cairo_stroke(cr);
     const Font font = fontOf(mono, frame.listingFont);
-    const Font headingFont = fontOf(sans, 0.9 * u, true);
     const double inner = box.width - u;
     const Text header = textOf(cr, std::string(texts::header), font.get(), inner);
     double y = box.y + 0.3 * u;
@@ -349,18 +363,14 @@ void drawListing(cairo_t* cr, const Frame& frame, const Lists& lists, bool rever
     y += heightOf(header.get());
     if (!reversal) {
         drawRows(cr, frame, lists.graph, lists.graphMark, graphScroll, y, bottom);
-        return;
+    } else {
+        drawReversal(cr, frame, lists, header.get(), y, bottom, graphScroll, reversedScroll);
     }
-    const Text heading = textOf(cr, "The reversed graph", headingFont.get(), inner);
-    const double sectionHeight = heightOf(heading.get()) + 0.4 * u + heightOf(header.get());
-    const double half = (bottom - y - sectionHeight) / 2;
-    y = drawRows(cr, frame, lists.graph, lists.graphMark, graphScroll, y, y + half);
-    y += 0.4 * u;
-    show(cr, heading.get(), box.x + u / 2, y, ink);
-    y += heightOf(heading.get());
-    show(cr, header.get(), box.x + u / 2, y, ink);
-    y += heightOf(header.get());
-    drawRows(cr, frame, lists.reversed, lists.reversedMark, reversedScroll, y, bottom);
+    // The pane's rule over the marked rows' bands, which reach it.
+    setColour(cr, rule);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_stroke(cr);
 }
 
 void drawFooter(cairo_t* cr, const Frame& frame, int k, int last) {
