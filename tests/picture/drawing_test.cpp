@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -521,22 +522,37 @@ std::vector<std::string> labelsOf(const std::vector<std::string>& words) {
     return {words.begin() + static_cast<std::ptrdiff_t>(step + 4), words.end()};
 }
 
+// `pairs` pairs of ids below `n`, drawn by MINSTD's generator as the
+// benchmarks' dialogues are: a classroom's random graph.
+std::string randomDialogue(int n, int pairs) {
+    std::string typed = std::to_string(n);
+    std::uint64_t x = 1;
+    for (int i = 0; i < 2 * pairs; ++i) {
+        x = x * 48271 % 2147483647;
+        typed += ' ' + std::to_string(x % static_cast<std::uint64_t>(n));
+    }
+    return typed + " -1 -1";
+}
+
 // Every vertex has the same place and size on every page, however many
-// edges a step draws: the first page draws none, the last all, turned.
+// edges a step draws: the first page draws none, the last all, turned. In a
+// classroom's graph of 60 vertices some routes run outside the vertices'
+// box, which then grows as they are drawn.
 TEST(Slides, TheVerticesStandStillFromPageToPage) {
     const Scratch scratch;
     const std::string pdf = scratch.path("g.slides.pdf");
-    for (const char* typed :
-         {mixedDialogue,
-          "12 0 1 1 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 11 11 0 0 5 3 8 6 11 9 2 -1 -1"}) {
-        SCOPED_TRACE(typed);
+    for (const std::string& typed :
+         {std::string(mixedDialogue),
+          std::string(
+              "12 0 1 1 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 11 11 0 0 5 3 8 6 11 9 2 -1 -1"),
+          randomDialogue(60, 150)}) {
+        SCOPED_TRACE(typed.substr(0, 40));
         const Outcome run = scratch.picture("-o '" + pdf + "'", scratch.transcript(typed));
         ASSERT_EQ(run.status, 0) << run.err;
         const std::vector<std::vector<std::string>> pages = wordsByPage(scratch, pdf);
         ASSERT_GT(pages.size(), 2U);
         const std::vector<std::string> first = labelsOf(pages.front());
-        const int vertices = std::stoi(typed);
-        ASSERT_EQ(first.size(), static_cast<std::size_t>(vertices));
+        ASSERT_EQ(first.size(), static_cast<std::size_t>(std::stoi(typed)));
         for (std::size_t k = 1; k < pages.size(); ++k)
             ASSERT_EQ(labelsOf(pages[k]), first) << "page " << k + 1;
     }
