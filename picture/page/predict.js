@@ -163,9 +163,7 @@ const Predict = ((Steps) => {
     else if (answer.list !== v) line = `Not the list of ${answer.list}: ${turned}.`;
     else {
       const place = answer.at === 0 ? "first" : `after ${list[answer.at - 1]}`;
-      line =
-        `Not ${place}: a turned edge is always appended at the end of its list, ` +
-        `so ${u} goes after ${list[list.length - 1]}, at the end of the list of ${v}.`;
+      line = `Not ${place}: a turned edge always goes at the end of its list, so ${joins}.`;
     }
     return { right: isRight, line };
   }

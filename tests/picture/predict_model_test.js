@@ -266,14 +266,14 @@ test("each answer's line", async (t) => {
       inDegree3,
       11,
       { list: 0, at: 0 },
-      "Not first: a turned edge is always appended at the end of its list, so 3 goes after 2, at the end of the list of 0.",
+      "Not first: a turned edge always goes at the end of its list, so 3 is appended to the end of the list of 0, after 2.",
     ],
     [
       "the fourth source of a vertex put in the middle",
       inDegree3,
       13,
       { list: 0, at: 1 },
-      "Not after 1: a turned edge is always appended at the end of its list, so 4 goes after 3, at the end of the list of 0.",
+      "Not after 1: a turned edge always goes at the end of its list, so 4 is appended to the end of the list of 0, after 3.",
     ],
     [
       "a loop not answered",
