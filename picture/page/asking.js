@@ -95,6 +95,10 @@ const Asking = (() => {
       return made;
     }
 
+    // What the question and its answers were last drawn for, so that the
+    // page showing its step again, as a live page does whenever the session
+    // goes on, keeps an id half typed and the focus on a choice.
+    let drawnFor = "";
     let picked = []; // the vertices drawn as picked
     function drawPicked(v) {
       for (const vertex of picked) vertex.classList.remove("picked");
@@ -118,30 +122,31 @@ const Asking = (() => {
       const k = asking ?? state.step;
       const asked = Predict.questionAt(steps, k);
       const answered = asking === null && predict.answers.has(k);
-      const said = [];
-
       const asks = asked !== null && (asking !== null || answered);
       question.textContent = asks ? asked.text : k === steps.lastStep ? "" : HINT;
-      choices.replaceChildren();
-      typed.hidden = asking === null;
-      typedId.value = "";
-      typedProblem.textContent = "";
-      if (asking !== null) {
-        said.push(asked.text);
-        typedLabel.textContent = TYPED[asked.kind];
-        if (asked.kind === "pair") {
+      const places =
+        asking !== null && asked.kind === "walk" && predict.picked !== null
+          ? Predict.placesIn(steps, k, predict.picked)
+          : null;
+      const drawing = [k, asking, predict.picked].join();
+      if (drawing !== drawnFor) {
+        drawnFor = drawing;
+        choices.replaceChildren();
+        typed.hidden = asking === null;
+        typedId.value = "";
+        typedProblem.textContent = "";
+        if (asking !== null) typedLabel.textContent = TYPED[asked.kind];
+        if (asking !== null && asked.kind === "pair")
           for (const choice of asked.choices)
             choices.append(button(choice.label, () => answer(choice.answer)));
-        } else if (predict.picked !== null) {
-          const { prompt, places } = Predict.placesIn(steps, k, predict.picked);
+        if (places !== null) {
           const where = document.createElement("span");
-          where.textContent = prompt;
+          where.textContent = places.prompt;
           choices.append(where);
-          for (const place of places)
+          for (const place of places.places)
             choices.append(
               button(place.label, () => answer({ list: predict.picked, at: place.at })),
             );
-          said.push(prompt);
         }
       }
       const line = answered ? Predict.verdictOf(steps, k, predict.answers.get(k)).line : "";
@@ -151,7 +156,8 @@ const Asking = (() => {
       tally.textContent = count;
       // The live region says the question, or the verdict and the tally
       // before what the step says.
-      if (asking !== null) announce.textContent = said.join(" ");
+      if (asking !== null)
+        announce.textContent = places === null ? asked.text : `${asked.text} ${places.prompt}`;
       else if (answered)
         announce.textContent = `${line} ${count.replace(/\.?$/, ".")} ${announce.textContent}`;
     }
@@ -226,5 +232,5 @@ const Asking = (() => {
     return { move, show };
   }
 
-  return { hasPredict, makeAsking };
+  return { makeAsking };
 })();
