@@ -73,7 +73,53 @@ function explanation(facts) {
   return facts.outcome === "duplicate" ? "rejected as a duplicate" : "so the pair is rejected";
 }
 
-const CHOICES = ["appended", "Rejected as a duplicate", "Rejected: an id that is not a vertex"];
+const DUPLICATE = "Rejected as a duplicate";
+const OUT_OF_BOUNDS = "Rejected: an id that is not a vertex";
+
+// The answer to give at a step, right or wrong: for a pair, the choice to
+// take and, where one says it, the id to type instead; for an edge, the
+// vertex and the place in its list.
+function answerFor(facts, mark, n) {
+  const appended = `${facts.v} is appended to the list of ${facts.u}`;
+  if (facts.kind === "pair") {
+    if (mark === "right") {
+      if (facts.outcome === "appended") return { choice: appended, id: facts.u };
+      return { choice: facts.outcome === "duplicate" ? DUPLICATE : OUT_OF_BOUNDS };
+    }
+    // Wrong: a rejection taken for an added pair, the list of its second id
+    // where an id is typed; an added pair taken for a duplicate.
+    if (facts.outcome === "appended") return { choice: DUPLICATE };
+    return { choice: appended, id: facts.v };
+  }
+  const end = facts.before.length === 0 ? "First" : `After ${facts.before.at(-1)}`;
+  if (mark === "right") return { vertex: facts.v, place: end };
+  // Wrong: the source's list, the commonest slip; for a loop, the start of
+  // its own list, or another vertex's list where its own is empty.
+  if (facts.u !== facts.v) return { vertex: facts.u, place: "First" };
+  if (facts.before.length > 0) return { vertex: facts.v, place: "First" };
+  return { vertex: (facts.v + 1) % n, place: "First" };
+}
+
+// How a run moves forward and answers.
+const MEANS = {
+  keys: {
+    async answer(tools, given) {
+      if (given.vertex !== undefined) {
+        await tools.typeId(given.vertex);
+        return tools.tabTo(given.place);
+      }
+      return given.id !== undefined ? tools.typeId(given.id) : tools.tabTo(given.choice);
+    },
+  },
+  clicks: {
+    next: (tools) => tools.clickButton("Next \u2192"),
+    async answer(tools, given) {
+      if (given.vertex === undefined) return tools.clickButton(given.choice);
+      await tools.clickVertex(given.vertex);
+      return tools.clickButton(given.place);
+    },
+  },
+};
 
 async function tabTools(tab) {
   const { send, evaluate } = tab;
@@ -95,68 +141,40 @@ async function tabTools(tab) {
     }
     throw new Error(`no button "${label}" is reached by Tab`);
   };
-  const clickAt = async (expression) => {
-    const [x, y] = await evaluate(`(() => {
-      const r = (${expression}).getBoundingClientRect();
-      return [r.x + r.width / 2, r.y + r.height / 2];
+  // Clicks the middle of what `expression` finds, `what`.
+  const clickAt = async (expression, what) => {
+    const at = await evaluate(`(() => {
+      const r = (${expression})?.getBoundingClientRect();
+      return r && [r.x + r.width / 2, r.y + r.height / 2];
     })()`);
+    if (at === null) throw new Error(`there is no ${what} to click`);
+    const [x, y] = at;
     for (const type of ["mousePressed", "mouseReleased"])
       await send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
   };
   const clickButton = (label) =>
     clickAt(
       `[...document.querySelectorAll("button")].find((b) => b.textContent === ${JSON.stringify(label)})`,
+      `button "${label}"`,
     );
   const clickVertex = (v) =>
-    clickAt(`document.querySelector("#after-pane [id='a-v${v}'] ellipse")`);
+    clickAt(`document.querySelector("#after-pane [id='a-v${v}'] ellipse")`, `vertex ${v}`);
   return { key, typeId, tabTo, clickButton, clickVertex };
 }
 
-// How each run moves forward and answers: right, wrong, or not at all.
+// [name, how it moves forward, how it answers, right, wrong or not at all]
 const RUNS = [
-  {
-    name: "keys alone, answering right",
-    mark: "right",
-    next: (tools) => tools.key("PageDown"),
-    async answer(tools, facts) {
-      if (facts.kind === "walk") {
-        await tools.typeId(facts.v);
-        return tools.tabTo(facts.before.length === 0 ? "First" : `After ${facts.before.at(-1)}`);
-      }
-      if (facts.outcome === "appended") return tools.typeId(facts.u);
-      return tools.tabTo(facts.outcome === "duplicate" ? CHOICES[1] : CHOICES[2]);
-    },
-  },
-  {
-    name: "clicks, answering wrong",
-    mark: "wrong",
-    next: (tools) => tools.clickButton("Next \u2192"),
-    async answer(tools, facts, n) {
-      if (facts.kind === "pair")
-        return tools.clickButton(
-          facts.outcome === "appended" ? CHOICES[1] : `${facts.v} is appended to the list of ${facts.u}`,
-        );
-      // The source's list, the commonest slip; for a loop, a wrong place
-      // in its own list, or another vertex's list where it has no place.
-      if (facts.u !== facts.v) {
-        await tools.clickVertex(facts.u);
-        return tools.clickButton("First");
-      }
-      if (facts.before.length > 0) {
-        await tools.clickVertex(facts.v);
-        return tools.clickButton("First");
-      }
-      await tools.clickVertex((facts.v + 1) % n);
-      return tools.clickButton("First");
-    },
-  },
-  {
-    name: "a clicker's PageDown alone, answering nothing",
-    mark: "none",
-    next: (tools) => tools.key("PageDown"),
-    answer: (tools) => tools.key("PageDown"),
-  },
-];
+  ["keys alone, answering right, Page Down", (tools) => tools.key("PageDown"), MEANS.keys, "right"],
+  ["keys alone, answering wrong, Space", (tools) => tools.key(" "), MEANS.keys, "wrong"],
+  ["clicks, answering right", MEANS.clicks.next, MEANS.clicks, "right"],
+  ["clicks, answering wrong", MEANS.clicks.next, MEANS.clicks, "wrong"],
+  [
+    "a clicker's Page Down alone, answering nothing",
+    (tools) => tools.key("PageDown"),
+    { answer: (tools) => tools.key("PageDown") },
+    "none",
+  ],
+].map(([name, next, means, mark]) => ({ name, next, means, mark }));
 
 async function runThrough(tab, tools, run, page, transcriptPath) {
   const steps = stepsOf(fs.readFileSync(transcriptPath, "utf8"));
@@ -188,7 +206,7 @@ async function runThrough(tab, tools, run, page, transcriptPath) {
       problems.push(`${where(k)}: asks ${JSON.stringify(shown)}, not ${JSON.stringify(question)}`);
     // Asked, the page still shows the step before.
     await expectStep(k - 1, "asking");
-    await run.answer(tools, facts, steps.n);
+    await run.means.answer(tools, run.mark === "none" ? null : answerFor(facts, run.mark, steps.n));
     await expectStep(k, "revealed");
     shown = await tab.evaluate(PANEL);
     const opening = { right: "Right: ", wrong: "Not ", none: "Not answered: " }[run.mark];
