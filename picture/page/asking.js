@@ -124,6 +124,8 @@ const Asking = (() => {
       const answered = asking === null && predict.answers.has(k);
       const asks = asked !== null && (asking !== null || answered);
       question.textContent = asks ? asked.text : k === steps.lastStep ? "" : HINT;
+      // A worksheet prints the questions alone.
+      question.classList.toggle("hint", !asks);
       const places =
         asking !== null && asked.kind === "walk" && predict.picked !== null
           ? Predict.placesIn(steps, k, predict.picked)

@@ -18,7 +18,19 @@ const { execFileSync } = require("child_process");
 const { withTab } = require("./devtools_pipe.js");
 const { stepsOf, expected, SHOWN, difference } = require("./walk_steps.js");
 
-const FIELDS = ["caption", "listing", "reversedListing", "marked", "edges", "faded", "newEdge"];
+// All that the walk's test compares but the address, which names the mode too.
+const FIELDS = [
+  "caption",
+  "listing",
+  "reversedListing",
+  "marked",
+  "edges",
+  "faded",
+  "headsAtStart",
+  "newEdge",
+  "newEdgeWidth",
+  "markInView",
+];
 const KEYS = {
   PageDown: { code: "PageDown", windowsVirtualKeyCode: 34 },
   PageUp: { code: "PageUp", windowsVirtualKeyCode: 33 },
