@@ -73,10 +73,12 @@ const Asking = (() => {
       if (fromPanel) (next.disabled ? element("caption").parentElement : next).focus();
     }
 
-    // The walk's vertex chosen, whose list's places are offered next.
+    // The walk's vertex chosen, whose list's places are offered next. The
+    // step shown is the same: the panel alone changes, and the live region,
+    // which says the question whole.
     function pick(v, byKeys) {
       predict.picked = v;
-      showStep(state.step);
+      show();
       if (byKeys) choices.querySelector("button")?.focus();
     }
 
