@@ -5,7 +5,8 @@
 # pairs from MINSTD's generator, the same on every machine.
 #
 # Usage: bash bench/page_jump.sh [vertices] [pairs]   (400 and 4000 by default)
-#        RUNS=21 for more runs; CHROMIUM names the browser.
+#        RUNS=21 for more runs; CHROMIUM names the browser; SCRIPT another
+#        timing of the same page, such as bench/page_predict.js.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vertices=${1:-400}
@@ -20,4 +21,4 @@ bash bench/dialogue.sh "$vertices" "$pairs" >"$work/dialogue.in"
 "$program" <"$work/dialogue.in" >"$work/transcript.txt"
 "$picture" -f html -o "$work/page.html" "$work/transcript.txt"
 echo "dialogue: $vertices vertices, $pairs pairs; transcript $(wc -c <"$work/transcript.txt") bytes"
-node bench/page_jump.js "$chromium" "$work/page.html" "${RUNS:-11}"
+node "${SCRIPT:-bench/page_jump.js}" "$chromium" "$work/page.html" "${RUNS:-11}"

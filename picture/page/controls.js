@@ -30,10 +30,10 @@ const Controls = (() => {
     return k >= steps.pairCount ? steps.lastStep : steps.pairCount;
   }
 
-  // "#step=K" names step K; a K past the end means the last step, anything
-  // else the first.
+  // "#step=K" names step K, alone or among other parts joined by "&"; a K
+  // past the end means the last step, anything else the first.
   function stepOf(steps, hash) {
-    const match = /^#step=(\d+)$/.exec(hash);
+    const match = /(?:^#|&)step=(\d+)(?:&|$)/.exec(hash);
     return match === null ? 0 : steps.clamp(Number(match[1]));
   }
 
@@ -83,7 +83,7 @@ const Controls = (() => {
       setText(flip, state.flipped ? "Show after" : "Show before");
       flip.setAttribute("aria-pressed", String(state.flipped));
       document.title = name + ", step " + k + " of " + steps.lastStep + ": graph reversal";
-      const hash = "#step=" + k;
+      const hash = "#step=" + k + (state.predict.on ? "&predict" : "");
       if (location.hash !== hash) history.replaceState(null, "", hash);
     }
 

@@ -10,13 +10,17 @@ const steps = Steps.makeSteps(dialogue);
 // The step shown (the lists are those of this step); whether the last step
 // shows the graph before its reversal; the next tick of Play, null while
 // paused; and the drawing's view, a scale about the top left corner, then a
-// shift, in screen pixels.
+// shift, in screen pixels. Predict mode: whether it is on, the step it asks
+// about (shown after the answer), the walk's vertex picked for the answer,
+// and the answers given, by step (null where the step was shown unanswered).
 const state = { step: 0, flipped: false, timer: null, view: { scale: 1, x: 0, y: 0 } };
+state.predict = { on: false, asking: null, picked: null, answers: new Map() };
 
 const lists = Lists.makeLists(steps);
 const drawing = Drawing.makeDrawing(steps, state, dialogue.pairsPerBlock);
 const listings = Listing.makeListings(steps, lists, dialogue.header);
 const controls = Controls.makeControls(steps, state, dialogue.name);
+const asking = Asking.makeAsking(steps, state, { stepByHand, showStep });
 
 function showStep(requested) {
   const k = steps.clamp(requested);
@@ -28,6 +32,7 @@ function showStep(requested) {
   // they leave it.
   controls.show();
   listings.show(k, changed);
+  asking.show();
 }
 
 // The last step, after a reversal that turned any edge, flips between the
@@ -47,5 +52,5 @@ function stepByHand(k) {
 
 Zoom.fitDrawing(drawing);
 const zoom = Zoom.makeZoom(drawing, state.view);
-controls.bind({ stepByHand, compare, togglePlay: play.toggle, zoom });
+controls.bind({ stepByHand: asking.move, compare, togglePlay: play.toggle, zoom });
 showStep(controls.stepOf(location.hash));

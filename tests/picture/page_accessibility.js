@@ -2,7 +2,9 @@
 // and AA rules and axe's best practices, at every window size of the
 // layout test and at steps of every kind: the empty graph, an added pair, a
 // rejected one, the reversal's start, an edge of it and its end, and that
-// end showing the graph before the reversal, with the list of keys open.
+// end showing the graph before the reversal, with the list of keys open;
+// and in predict mode, a pair asked, an edge asked with its vertex picked,
+// and that edge revealed with the tally.
 //
 // Usage: node page_accessibility.js CHROMIUM AXE_DIR PAGE
 // (AXE_DIR holds node_modules/axe-core, as npm ci installs it.)
@@ -19,6 +21,16 @@ const SIZES = [
 ];
 const STEPS = [0, 1, 4, 6, 9, 11, 99999];
 const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"];
+// [what, the step opened in predict mode, what is done there]
+const ASKED = `document.getElementById("next").click()`;
+const PICKED = `${ASKED};
+  document.getElementById("typed-id").value = "1";
+  document.getElementById("typed").requestSubmit()`;
+const PREDICT = [
+  ["a pair asked", 0, ASKED],
+  ["an edge asked, its vertex picked", 8, PICKED],
+  ["an edge revealed", 8, `${PICKED}; document.querySelector("#choices button").click()`],
+];
 
 async function main() {
   const [chromium, axeDir, page] = process.argv.slice(2);
@@ -48,10 +60,17 @@ async function main() {
       await tab.evaluate(`document.getElementById("flip").click();
         document.getElementById("show-keys").click()`);
       await check(`${width}x${height}, the last step before the reversal, with the keys`);
+      for (const [what, step, action] of PREDICT) {
+        await tab.open(page, step + "&predict");
+        await tab.evaluate(axe.source);
+        await tab.evaluate(action);
+        await check(`${width}x${height}, predict mode, ${what}`);
+      }
     }
     if (problems.length > 0) throw new Error("\n  " + [...new Set(problems)].join("\n  "));
     console.log(
-      `page_accessibility: no violation at ${SIZES.length} sizes and ${STEPS.length} steps`,
+      `page_accessibility: no violation at ${SIZES.length} sizes and ${STEPS.length} steps, ` +
+        `and ${PREDICT.length} states of predict mode`,
     );
   });
 }

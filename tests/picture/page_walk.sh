@@ -2,12 +2,16 @@
 # The reversal of a table of dialogues walked through in headless Chromium
 # by page_walk.js: the example, rejections of both kinds, self-loops, a
 # vertex of in-degree 3 whose sources were added out of order, and a graph
-# with no edges at all.
+# with no edges at all. Another script of page_walk.js's arguments may take
+# the same pages, with arguments of its own before them: predict mode's
+# does.
 #
-# Usage: page_walk.sh GRAPH_REVERSAL GRAPH_PICTURE CHROMIUM NODE
+# Usage: page_walk.sh GRAPH_REVERSAL GRAPH_PICTURE CHROMIUM NODE [SCRIPT [ARGUMENT]...]
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: $0 GRAPH_REVERSAL GRAPH_PICTURE CHROMIUM NODE" >&2; exit 2; }
+[ $# -ge 4 ] || { echo "usage: $0 GRAPH_REVERSAL GRAPH_PICTURE CHROMIUM NODE [SCRIPT [ARGUMENT]...]" >&2; exit 2; }
 program=$1 picture=$2 chromium=$3 node=$4
+script=${5:-$(dirname "$0")/page_walk.js}
+shift $(($# < 5 ? $# : 5))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -25,4 +29,4 @@ for dialogue in "${dialogues[@]}"; do
     "$picture" -f html -o "$work/$name.html" "$work/$name.txt"
     arguments+=("$work/$name.html" "$work/$name.txt")
 done
-"$node" "$(dirname "$0")/page_walk.js" "$chromium" "${arguments[@]}"
+"$node" "$script" "$chromium" "$@" "${arguments[@]}"
