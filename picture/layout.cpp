@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -343,28 +345,54 @@ std::string failureOf(Attempt::Outcome outcome) {
     }
 }
 
-// The graph placed and routed by `engine` in a child process; nothing, and
-// how the attempt ended in `outcome`, when it could not be.
-std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
-                               const Dialogue& dialogue, Budget budget, Attempt::Outcome& outcome) {
-    const Attempt attempt = runIsolated(
-        [&](std::string& bytes) {
-            const std::optional<Layout> layout = placedWhole(graphviz, engine, dialogue);
-            if (layout) bytes = encoded(*layout);
-            return layout.has_value();
-        },
-        budget.clock, budget.memoryNeeded, budget.cpu);
-    outcome = attempt.outcome;
-    Layout layout = emptyLayout(dialogue, engine.name);
-    if (outcome != Attempt::Outcome::done || !decode(attempt.bytes, layout)) return std::nullopt;
-    return layout;
-}
-
 // An edge over a vertex, vertices over one another and opposite edges drawn
 // as one, all counted alike.
 int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
     return crossings(layout, ends) + overlaps(layout) +
            drawnAsOne(layout, ends, oppositeGap, arrowLength);
+}
+
+// The processors this process may run on: as many routings run at once.
+std::size_t processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+// Starts placing and routing the graph by `engine` in a child of `children`,
+// which counts the faults of its routing too: at 60 vertices and 150 edges
+// that takes half as long as the routing, and side by side with the others.
+std::size_t startRouting(Isolated& children, const Graphviz& graphviz, const Engine& engine,
+                         const Dialogue& dialogue, const std::vector<Ends>& ends, Budget budget) {
+    return children.start(
+        [&](std::string& bytes) {
+            const std::optional<Layout> layout = placedWhole(graphviz, engine, dialogue);
+            if (layout) bytes = std::to_string(faultsOf(*layout, ends)) + '\n' + encoded(*layout);
+            return layout.has_value();
+        },
+        budget.clock, budget.memoryNeeded, budget.cpu);
+}
+
+// A routing handed back, and its faults.
+struct Routed {
+    Layout layout;
+    int faults = 0;
+};
+
+// The routing by `engine` that the child numbered `which` made; nothing, and
+// how the attempt ended in `outcome`, when it made none.
+std::optional<Routed> routingOf(Isolated& children, std::size_t which, const Engine& engine,
+                                const Dialogue& dialogue, Attempt::Outcome& outcome) {
+    const Attempt attempt = children.wait(which);
+    outcome = attempt.outcome;
+    Routed routed{emptyLayout(dialogue, engine.name), 0};
+    const std::size_t figure = attempt.bytes.find('\n');
+    if (outcome != Attempt::Outcome::done || figure == std::string::npos) return std::nullopt;
+    std::istringstream faults(attempt.bytes.substr(0, figure));
+    faults >> routed.faults;
+    if (!faults || !decode(attempt.bytes.substr(figure + 1), routed.layout)) return std::nullopt;
+    return routed;
 }
 
 double filled(const Layout& layout) { return paneScale(layout); }
@@ -386,21 +414,41 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
     Attempt::Outcome failure = Attempt::Outcome::done;
     const bool ready = engines.empty() || graphviz.readyToFork();
     if (!ready) failure = Attempt::Outcome::notStarted;
-    for (const Engine& engine : ready ? engines : std::vector<Engine>{}) {
-        if (engine.onlyAfterFaults && faultsBefore == 0) continue;
+    // The routings run side by side, each started once a processor is free
+    // and the routings before it are started, and are taken in order, so
+    // that the same one is chosen as if they ran one after another.
+    Isolated children;
+    std::vector<std::size_t> child(engines.size());  // by engine, once started
+    std::size_t started = 0;                         // engines started, or passed over
+    const std::size_t atOnce = processors();
+    for (std::size_t e = 0; ready && e < engines.size(); ++e) {
+        if (engines[e].onlyAfterFaults && faultsBefore == 0) {
+            // Started on a processor that was free, it is no longer wanted.
+            if (e < started) children.stop(child[e]);
+            started = std::max(started, e + 1);
+            continue;
+        }
+        // The next ones too, while this one runs and processors are free.
+        for (; started < engines.size() &&
+               (started <= e || (children.running() < atOnce && !children.ended(child[e])));
+             ++started)
+            child[started] =
+                startRouting(children, graphviz, engines[started], dialogue, ends, routing);
         Attempt::Outcome outcome = Attempt::Outcome::done;
-        const std::optional<Layout> layout = routedBy(graphviz, engine, dialogue, routing, outcome);
-        if (!layout) {
+        const std::optional<Routed> routed =
+            routingOf(children, child[e], engines[e], dialogue, outcome);
+        if (!routed) {
             failure = outcome;
             faultsBefore = 1;
             continue;
         }
-        faultsBefore = faultsOf(*layout, ends);
+        faultsBefore = routed->faults;
         if (!best || faultsBefore < fewest ||
-            (faultsBefore == fewest && filled(*layout) > filled(*best))) {
-            best = layout;
+            (faultsBefore == fewest && filled(routed->layout) > filled(*best))) {
+            best = routed->layout;
             fewest = faultsBefore;
         }
+        // The routings still running are killed with `children`.
         if (fewest == 0 && filled(*best) >= largeEnough) break;
     }
     if (best) return best;
