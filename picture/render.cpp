@@ -9,6 +9,7 @@
 
 #include "ids.h"
 #include "page.h"
+#include "png.h"
 #include "svg.h"
 
 namespace picture {
@@ -29,6 +30,11 @@ const double defaultPixels = 2048;
 // An ARGB pixel takes 4 bytes: a PNG over this many would take Graphviz's
 // renderer past a few hundred megabytes, so its dots an inch are lowered.
 const double pixelBudget = 25e6;
+// Pixels up to which a PNG is compressed here, from Graphviz's BMP, rather
+// than by Graphviz: as many as the default's largest, 2048 a side, where the
+// BMP and its copy take 25 MB more; beyond, they would take the pixel
+// budget's picture past 200 MB.
+const double fastPixels = defaultPixels * defaultPixels;
 // Pixels that an edge is at least wide on the screen, and the points it is
 // at most wide in the drawing, past which a large graph's edges would hide
 // one another.
@@ -222,6 +228,7 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
         addTitle(g, "after-title", "Reversed",
                  {after.x + layout.width / 2, after.y + layout.height + titleRise});
     }
+    double pixels = 0;  // of a picture in pixels
     if (dpi) {
         const double width = (after.x + sideWidth) / pointsPerInch + 0.5;  // with the pad
         const double height = (before.y + layout.height + titleRise) / pointsPerInch + 0.75;
@@ -229,10 +236,18 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
             *dpi > 0 ? *dpi : std::min<double>(defaultDpi, defaultPixels / std::max(width, height));
         const double budget = std::sqrt(pixelBudget / (width * height));
         Cgraph::set(g.get(), "dpi", std::to_string(std::min(chosen, budget)));
+        pixels = width * height * std::pow(std::min(chosen, budget), 2);
     }
     if (paper != Paper::own && !fitToPaper(graphviz, g, paper)) return std::nullopt;
     const LaidOut laidOut(graphviz, g, "nop2");
     if (!laidOut.ok()) return std::nullopt;
+    // The same pixels from Graphviz's BMP, where it writes one, compressed
+    // in a fraction of the time its own PNG takes.
+    if (std::string(device) == "png" && pixels <= fastPixels && graphviz.renders("bmp")) {
+        const std::optional<std::string> bmp = rendered(graphviz, g, "bmp");
+        std::optional<std::string> png = bmp ? pngOfBmp(*bmp) : std::nullopt;
+        if (png) return png;
+    }
     return rendered(graphviz, g, device);
 }
 
