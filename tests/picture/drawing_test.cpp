@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,6 +25,7 @@
 
 #include "../files.h"
 #include "../transcript_rules.h"
+#include "png_pixels.h"
 
 namespace {
 
@@ -632,6 +634,32 @@ TEST(Children, SayWhatThisGraphvizCannotDo) {
     EXPECT_EQ(straight.status, 0);
     EXPECT_NE(straight.err.find(note), std::string::npos) << straight.err;
     EXPECT_TRUE(edgesStraight(straight.out));
+}
+
+// A PNG holds the pixels of Graphviz's own, made where Graphviz writes no
+// BMP, whether its margin is opaque or, at some resolutions, covered by the
+// background in part.
+TEST(Children, APngHoldsThePixelsOfGraphvizsOwn) {
+    const Scratch scratch;
+    const std::string example = scratch.transcript("5 0 1 1 2 2 3 3 4 -1 -1");
+    const std::string noBmp =
+        partialGraphviz(scratch, "nobmp", {"core", "dot_layout", "neato_layout", "pango"}, true);
+    std::set<unsigned> channels;
+    for (const char* resolution : {"", "-r 100", "-r 300"}) {
+        SCOPED_TRACE(resolution);
+        const Outcome ours = scratch.picture(std::string("-f png ") + resolution, example);
+        const Outcome graphviz = scratch.run(
+            "GVBINDIR='" + noBmp + "' '" PICTURE_PATH "' -f png " + resolution, example);
+        ASSERT_EQ(ours.status, 0) << ours.err;
+        ASSERT_EQ(graphviz.status, 0) << graphviz.err;
+        const std::optional<Pixels> mine = pixelsOf(ours.out);
+        const std::optional<Pixels> own = pixelsOf(graphviz.out);
+        ASSERT_TRUE(mine && own);
+        EXPECT_TRUE(*mine == *own);
+        EXPECT_NE(ours.out, graphviz.out) << "compressed here, not by Graphviz";
+        channels.insert(own->channels);
+    }
+    EXPECT_EQ(channels, (std::set<unsigned>{3, 4})) << "opaque, and transparent in part";
 }
 
 // The drawing of a transcript is the same on a stopped job, continued after
