@@ -241,6 +241,36 @@ struct Isolated::Child {
         attempt.outcome = outcomeOf(status, usage, inTime, cpuLimit, said, memoryNeeded);
         if (attempt.outcome != Attempt::Outcome::done) attempt.bytes.clear();
     }
+    // Kills the child if it has run past its time on the clock at `now`;
+    // otherwise adds its open pipes to `fds`, itself to `owners` for each,
+    // and brings `next` forward to its deadline.
+    void listen(std::chrono::steady_clock::time_point now, std::vector<pollfd>& fds,
+                std::vector<Child*>& owners, std::chrono::steady_clock::time_point& next) {
+        if (ended) return;
+        if (deadline <= now) {
+            kill(pid, SIGKILL);
+            end(false);
+            return;
+        }
+        next = std::min(next, deadline);
+        for (const int fd : {result.reading(), messages.reading()})
+            if (fd >= 0) {
+                fds.push_back({fd, POLLIN, 0});
+                owners.push_back(this);
+            }
+    }
+    // Reads once from its pipe `fd`, which is ready, and ends the child once
+    // it has closed both.
+    void readFrom(pollfd& fd) {
+        const bool isResult = fd.fd == result.reading();
+        if (isResult)
+            drain(fd, attempt.bytes, attempt.bytes.max_size());
+        else
+            drain(fd, said, maxMessages);
+        if (fd.fd >= 0) return;
+        (isResult ? result : messages).closeReading();
+        if (result.reading() < 0 && messages.reading() < 0) end(true);
+    }
 };
 
 Isolated::Isolated() = default;
@@ -275,24 +305,10 @@ std::size_t Isolated::start(const Work& work, std::chrono::milliseconds timeLimi
 void Isolated::collect(std::size_t which, bool block) {
     while (!children[which]->ended) {
         std::vector<pollfd> fds;
-        std::vector<std::size_t> owners;
+        std::vector<Child*> owners;
         auto next = children[which]->deadline;
         const auto now = std::chrono::steady_clock::now();
-        for (std::size_t k = 0; k < children.size(); ++k) {
-            Child& child = *children[k];
-            if (child.ended) continue;
-            if (child.deadline <= now) {
-                kill(child.pid, SIGKILL);
-                child.end(false);
-                continue;
-            }
-            next = std::min(next, child.deadline);
-            for (const int fd : {child.result.reading(), child.messages.reading()})
-                if (fd >= 0) {
-                    fds.push_back({fd, POLLIN, 0});
-                    owners.push_back(k);
-                }
-        }
+        for (const std::unique_ptr<Child>& child : children) child->listen(now, fds, owners, next);
         if (children[which]->ended) return;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
         const int ready =
@@ -302,22 +318,8 @@ void Isolated::collect(std::size_t which, bool block) {
             for (const std::unique_ptr<Child>& child : children) child->deadline = now;
             continue;
         }
-        for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i) {
-            if (fds[i].revents == 0) continue;
-            Child& child = *children[owners[i]];
-            const bool isResult = fds[i].fd == child.result.reading();
-            if (isResult)
-                drain(fds[i], child.attempt.bytes, child.attempt.bytes.max_size());
-            else
-                drain(fds[i], child.said, maxMessages);
-            if (fds[i].fd >= 0) continue;
-            // The child closed this pipe.
-            if (isResult)
-                child.result.closeReading();
-            else
-                child.messages.closeReading();
-            if (child.result.reading() < 0 && child.messages.reading() < 0) child.end(true);
-        }
+        for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i)
+            if (fds[i].revents != 0) owners[i]->readFrom(fds[i]);
         if (!block) return;
     }
 }

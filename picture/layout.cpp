@@ -360,40 +360,71 @@ std::size_t processors() {
     return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
 }
 
-// Starts placing and routing the graph by `engine` in a child of `children`,
-// which counts the faults of its routing too: at 60 vertices and 150 edges
-// that takes half as long as the routing, and side by side with the others.
-std::size_t startRouting(Isolated& children, const Graphviz& graphviz, const Engine& engine,
-                         const Dialogue& dialogue, const std::vector<Ends>& ends, Budget budget) {
-    return children.start(
-        [&](std::string& bytes) {
-            const std::optional<Layout> layout = placedWhole(graphviz, engine, dialogue);
-            if (layout) bytes = std::to_string(faultsOf(*layout, ends)) + '\n' + encoded(*layout);
-            return layout.has_value();
-        },
-        budget.clock, budget.memoryNeeded, budget.cpu);
-}
-
 // A routing handed back, and its faults.
 struct Routed {
     Layout layout;
     int faults = 0;
 };
 
-// The routing by `engine` that the child numbered `which` made; nothing, and
-// how the attempt ended in `outcome`, when it made none.
-std::optional<Routed> routingOf(Isolated& children, std::size_t which, const Engine& engine,
-                                const Dialogue& dialogue, Attempt::Outcome& outcome) {
-    const Attempt attempt = children.wait(which);
-    outcome = attempt.outcome;
-    Routed routed{emptyLayout(dialogue, engine.name), 0};
-    const std::size_t figure = attempt.bytes.find('\n');
-    if (outcome != Attempt::Outcome::done || figure == std::string::npos) return std::nullopt;
-    std::istringstream faults(attempt.bytes.substr(0, figure));
-    faults >> routed.faults;
-    if (!faults || !decode(attempt.bytes.substr(figure + 1), routed.layout)) return std::nullopt;
-    return routed;
-}
+// The routings of a graph by its engines, side by side, each in a child
+// process of its own that counts the faults of its routing too: at 60
+// vertices and 150 edges that takes half as long as the routing. Each is
+// started once the ones before it are and a processor is free, or once it
+// is wanted; a child still running when this object goes is killed.
+class Routings {
+    const Graphviz& graphviz;
+    const std::vector<Engine>& engines;
+    const Dialogue& dialogue;
+    const std::vector<Ends>& ends;
+    Budget budget;
+    Isolated children;
+    std::vector<std::size_t> child;  // by engine, once started
+    std::size_t started = 0;         // engines started, or passed over
+    std::size_t atOnce = processors();
+
+    void start(std::size_t e) {
+        child[e] = children.start(
+            [this, e](std::string& bytes) {
+                const std::optional<Layout> layout = placedWhole(graphviz, engines[e], dialogue);
+                if (layout)
+                    bytes = std::to_string(faultsOf(*layout, ends)) + '\n' + encoded(*layout);
+                return layout.has_value();
+            },
+            budget.clock, budget.memoryNeeded, budget.cpu);
+    }
+
+public:
+    Routings(const Graphviz& gv, const std::vector<Engine>& en, const Dialogue& d,
+             const std::vector<Ends>& ed, Budget b)
+        : graphviz(gv), engines(en), dialogue(d), ends(ed), budget(b), child(en.size()) {}
+
+    // The routing by engine `e`, started now if it was not, with the next
+    // ones while it runs and processors are free; nothing, and how the
+    // attempt ended in `outcome`, when it made none.
+    std::optional<Routed> take(std::size_t e, Attempt::Outcome& outcome) {
+        for (; started < engines.size() &&
+               (started <= e || (children.running() < atOnce && !children.ended(child[e])));
+             ++started)
+            start(started);
+        const Attempt attempt = children.wait(child[e]);
+        outcome = attempt.outcome;
+        Routed routed{emptyLayout(dialogue, engines[e].name), 0};
+        const std::size_t figure = attempt.bytes.find('\n');
+        if (outcome != Attempt::Outcome::done || figure == std::string::npos) return std::nullopt;
+        std::istringstream faults(attempt.bytes.substr(0, figure));
+        faults >> routed.faults;
+        if (!faults || !decode(attempt.bytes.substr(figure + 1), routed.layout))
+            return std::nullopt;
+        return routed;
+    }
+
+    // Passes over engine `e`: started on a processor that was free, it is no
+    // longer wanted.
+    void pass(std::size_t e) {
+        if (e < started) children.stop(child[e]);
+        started = std::max(started, e + 1);
+    }
+};
 
 double filled(const Layout& layout) { return paneScale(layout); }
 
@@ -414,29 +445,16 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
     Attempt::Outcome failure = Attempt::Outcome::done;
     const bool ready = engines.empty() || graphviz.readyToFork();
     if (!ready) failure = Attempt::Outcome::notStarted;
-    // The routings run side by side, each started once a processor is free
-    // and the routings before it are started, and are taken in order, so
-    // that the same one is chosen as if they ran one after another.
-    Isolated children;
-    std::vector<std::size_t> child(engines.size());  // by engine, once started
-    std::size_t started = 0;                         // engines started, or passed over
-    const std::size_t atOnce = processors();
+    // Taken in order, so that the same one is chosen as if they ran one
+    // after another.
+    Routings routings(graphviz, engines, dialogue, ends, routing);
     for (std::size_t e = 0; ready && e < engines.size(); ++e) {
         if (engines[e].onlyAfterFaults && faultsBefore == 0) {
-            // Started on a processor that was free, it is no longer wanted.
-            if (e < started) children.stop(child[e]);
-            started = std::max(started, e + 1);
+            routings.pass(e);
             continue;
         }
-        // The next ones too, while this one runs and processors are free.
-        for (; started < engines.size() &&
-               (started <= e || (children.running() < atOnce && !children.ended(child[e])));
-             ++started)
-            child[started] =
-                startRouting(children, graphviz, engines[started], dialogue, ends, routing);
         Attempt::Outcome outcome = Attempt::Outcome::done;
-        const std::optional<Routed> routed =
-            routingOf(children, child[e], engines[e], dialogue, outcome);
+        const std::optional<Routed> routed = routings.take(e, outcome);
         if (!routed) {
             failure = outcome;
             faultsBefore = 1;
@@ -448,7 +466,7 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
             best = routed->layout;
             fewest = faultsBefore;
         }
-        // The routings still running are killed with `children`.
+        // The routings still running are killed with `routings`.
         if (fewest == 0 && filled(*best) >= largeEnough) break;
     }
     if (best) return best;

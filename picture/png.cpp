@@ -1,5 +1,7 @@
 #include "png.h"
 
+// zlib's input as const, which it only reads.
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +15,39 @@ namespace picture {
 
 namespace {
 
+using Bytes = std::vector<unsigned char>;
+
+// A BMP's pixels, where they stand in its bytes.
+class Bitmap {
+    const std::string& bytes;
+    std::size_t offset;
+    std::size_t stride;  // bytes a row, padded to 4
+    bool bottomUp;
+    std::size_t columns;
+    std::size_t rows;
+
+public:
+    Bitmap(const std::string& b, std::size_t o, std::size_t w, std::size_t h, bool up)
+        : bytes(b), offset(o), stride((3 * w + 3) / 4 * 4), bottomUp(up), columns(w), rows(h) {}
+
+    std::size_t width() const { return columns; }
+    std::size_t height() const { return rows; }
+
+    // Whether the bytes hold every row.
+    bool whole() const {
+        return offset <= bytes.size() && (bytes.size() - offset) / stride >= rows;
+    }
+    // The red, green or blue (0, 1, 2) of the pixel at column `x` of row
+    // `y`, counted from the top.
+    unsigned char sample(std::size_t x, std::size_t y, std::size_t channel) const {
+        const std::size_t row = bottomUp ? rows - 1 - y : y;
+        return static_cast<unsigned char>(bytes[offset + stride * row + 3 * x + 2 - channel]);
+    }
+    bool onBorder(std::size_t x, std::size_t y) const {
+        return x == 0 || y == 0 || x + 1 == columns || y + 1 == rows;
+    }
+};
+
 // Little-endian, as BMP writes its numbers.
 std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int count) {
     std::uint32_t value = 0;
@@ -21,26 +56,51 @@ std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int count) 
     return value;
 }
 
-void appendBigEndian(std::string& to, std::uint32_t value) {
-    for (const unsigned shift : {24U, 16U, 8U, 0U}) to.push_back(static_cast<char>(value >> shift));
+// The pixels of a BMP of 24 bits a pixel, uncompressed.
+std::optional<Bitmap> bitmapOf(const std::string& bmp) {
+    // The file's header, 14 bytes, then the bitmap's, at least 40.
+    if (bmp.size() < 54 || bmp.compare(0, 2, "BM") != 0) return std::nullopt;
+    const auto width = static_cast<std::int32_t>(littleEndian(bmp, 18, 4));
+    const auto height = static_cast<std::int32_t>(littleEndian(bmp, 22, 4));
+    const bool known = littleEndian(bmp, 14, 4) >= 40 && littleEndian(bmp, 28, 2) == 24 &&
+                       littleEndian(bmp, 30, 4) == 0;
+    if (!known || width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
+        return std::nullopt;
+    const Bitmap bitmap(bmp, littleEndian(bmp, 10, 4), static_cast<std::size_t>(width),
+                        static_cast<std::size_t>(height > 0 ? height : -height), height > 0);
+    return bitmap.whole() ? std::optional<Bitmap>(bitmap) : std::nullopt;
 }
 
-// A chunk of the PNG: its length, its type, its data and their checksum.
-void appendChunk(std::string& png, const char* type, const std::string& data) {
-    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = png.size();
-    png.append(type, 4);
-    png += data;
-    uLong crc = crc32(0, nullptr, 0);
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(png.data() + start), png.size() - start);
-    appendBigEndian(png, static_cast<std::uint32_t>(crc));
+// What the outermost rows and columns of a picture hold.
+enum class Margin {
+    white,
+    partlyCovered,  // white, and grey where the background covers it only in part
+    coloured,
+};
+
+// A BMP has no transparency, but a picture's outermost rows and columns are
+// its margin, white: a grey pixel there is white that the background covers
+// only in part, as opaque as it is light.
+Margin marginOf(const Bitmap& bitmap) {
+    Margin margin = Margin::white;
+    for (std::size_t y = 0; y < bitmap.height(); ++y) {
+        const bool edge = y == 0 || y + 1 == bitmap.height();
+        for (std::size_t x = 0; x < bitmap.width();
+             x = edge || x + 1 == bitmap.width() ? x + 1 : bitmap.width() - 1) {
+            const unsigned char grey = bitmap.sample(x, y, 0);
+            if (bitmap.sample(x, y, 1) != grey || bitmap.sample(x, y, 2) != grey)
+                return Margin::coloured;
+            if (grey != 255) margin = Margin::partlyCovered;
+        }
+    }
+    return margin;
 }
 
 // A deflate stream, ended with this object.
 class Deflater {
     z_stream stream{};
     bool ok;
-    std::vector<unsigned char> out = std::vector<unsigned char>(65536);
+    Bytes out = Bytes(65536);
 
 public:
     // The fastest level: a picture's long runs of one colour pack well at
@@ -54,9 +114,9 @@ public:
     Deflater& operator=(const Deflater&) = delete;
 
     // Compresses `bytes` onto `into`, and ends the stream when `last`.
-    bool add(const std::vector<unsigned char>& bytes, bool last, std::string& into) {
+    bool add(const Bytes& bytes, bool last, Bytes& into) {
         if (!ok) return false;
-        stream.next_in = const_cast<Bytef*>(bytes.data());  // zlib only reads it
+        stream.next_in = bytes.data();
         stream.avail_in = static_cast<uInt>(bytes.size());
         int status = Z_OK;
         do {
@@ -64,87 +124,79 @@ public:
             stream.avail_out = static_cast<uInt>(out.size());
             status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
             if (status == Z_STREAM_ERROR) return false;
-            into.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+            into.insert(into.end(), out.begin(),
+                        out.end() - static_cast<std::ptrdiff_t>(stream.avail_out));
         } while (stream.avail_out == 0);
         return !last || status == Z_STREAM_END;
     }
 };
 
+// The picture's rows, each unfiltered, deflated; with alpha unless `opaque`.
+bool compressed(const Bitmap& bitmap, bool opaque, Bytes& data) {
+    const std::size_t channels = opaque ? 3 : 4;
+    Deflater deflater;
+    Bytes row(1 + channels * bitmap.width(), 0);  // filter 0: the row as it is
+    for (std::size_t y = 0; y < bitmap.height(); ++y) {
+        for (std::size_t x = 0; x < bitmap.width(); ++x) {
+            unsigned char* const to = &row[1 + channels * x];
+            for (std::size_t c = 0; c < 3; ++c) to[c] = bitmap.sample(x, y, c);
+            if (opaque) continue;
+            to[3] = 255;
+            if (!bitmap.onBorder(x, y)) continue;
+            // White, as opaque as it is light; black where wholly transparent,
+            // as cairo's own PNG writes it.
+            to[3] = to[0];
+            if (to[3] > 0) to[0] = to[1] = to[2] = 255;
+        }
+        if (!deflater.add(row, y + 1 == bitmap.height(), data)) return false;
+    }
+    return true;
+}
+
+void appendBigEndian(Bytes& to, std::uint32_t value) {
+    to.insert(to.end(),
+              {static_cast<unsigned char>(value >> 24U), static_cast<unsigned char>(value >> 16U),
+               static_cast<unsigned char>(value >> 8U), static_cast<unsigned char>(value)});
+}
+
+// A chunk of the PNG: its length, its type, its data and their checksum.
+void appendChunk(Bytes& png, const std::string& type, const Bytes& data) {
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type.begin(), type.end());
+    png.insert(png.end(), data.begin(), data.end());
+    const uLong crc = crc32_z(crc32(0, nullptr, 0), &png[start], png.size() - start);
+    appendBigEndian(png, static_cast<std::uint32_t>(crc));
+}
+
 }  // namespace
 
 std::optional<std::string> pngOfBmp(const std::string& bmp) {
-    // The file's header, 14 bytes, then the bitmap's, at least 40.
-    if (bmp.size() < 54 || bmp.compare(0, 2, "BM") != 0) return std::nullopt;
-    const std::uint32_t offset = littleEndian(bmp, 10, 4);
-    const auto width = static_cast<std::int32_t>(littleEndian(bmp, 18, 4));
-    const auto signedHeight = static_cast<std::int32_t>(littleEndian(bmp, 22, 4));
-    const bool bottomUp = signedHeight > 0;
-    if (littleEndian(bmp, 14, 4) < 40 || littleEndian(bmp, 28, 2) != 24 ||
-        littleEndian(bmp, 30, 4) != 0 || width <= 0 || signedHeight == 0 ||
-        signedHeight == std::numeric_limits<std::int32_t>::min())
-        return std::nullopt;
-    const auto height = static_cast<std::size_t>(bottomUp ? signedHeight : -signedHeight);
-    const auto pixels = static_cast<std::size_t>(width);
-    const std::size_t stride = (3 * pixels + 3) / 4 * 4;  // each row padded to 4 bytes
-    if (offset > bmp.size() || (bmp.size() - offset) / stride < height) return std::nullopt;
-
-    // A BMP has no transparency, but the picture's outermost rows and columns
-    // are its margin, white: a grey pixel there is white that the background
-    // covers only in part, as opaque as it is light. Anything else there, and
-    // the transparency cannot be had.
-    const auto at = [&](std::size_t x, std::size_t y) {
-        return reinterpret_cast<const unsigned char*>(bmp.data() + offset + stride * y + 3 * x);
-    };
-    const auto onBorder = [&](std::size_t x, std::size_t y) {
-        return x == 0 || y == 0 || x + 1 == pixels || y + 1 == height;
-    };
-    bool opaque = true;
-    for (std::size_t y = 0; y < height; ++y)
-        for (std::size_t x = 0; x < pixels; x += (y == 0 || y + 1 == height) ? 1 : pixels - 1) {
-            const unsigned char* p = at(x, y);
-            if (p[0] != p[1] || p[1] != p[2]) return std::nullopt;
-            opaque = opaque && p[0] == 255;
-            if (pixels == 1) break;
-        }
-    const std::size_t channels = opaque ? 3 : 4;
-
+    const std::optional<Bitmap> bitmap = bitmapOf(bmp);
+    if (!bitmap) return std::nullopt;
+    const Margin margin = marginOf(*bitmap);
+    if (margin == Margin::coloured) return std::nullopt;
+    const bool opaque = margin == Margin::white;
     try {
-        std::string png("\x89PNG\r\n\x1a\n", 8);
-        std::string header;
-        appendBigEndian(header, static_cast<std::uint32_t>(width));
-        appendBigEndian(header, static_cast<std::uint32_t>(height));
+        Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        Bytes header;
+        appendBigEndian(header, static_cast<std::uint32_t>(bitmap->width()));
+        appendBigEndian(header, static_cast<std::uint32_t>(bitmap->height()));
         // 8 bits a sample, true colour, with alpha where a pixel is not
         // opaque; deflate, filters of one kind, not interlaced.
-        header += static_cast<char>(8);
-        header += static_cast<char>(opaque ? 2 : 6);
-        header += std::string(3, '\0');
+        header.insert(header.end(), {8, static_cast<unsigned char>(opaque ? 2 : 6), 0, 0, 0});
         appendChunk(png, "IHDR", header);
-
-        Deflater deflater;
-        std::string data;
-        std::vector<unsigned char> row(1 + channels * pixels, 0);  // filter 0: the row as it is
-        for (std::size_t y = 0; y < height; ++y) {
-            const std::size_t from = bottomUp ? height - 1 - y : y;
-            for (std::size_t x = 0; x < pixels; ++x) {
-                const unsigned char* p = at(x, from);  // blue, green, red
-                unsigned char* const to = &row[1 + channels * x];
-                to[0] = p[2];
-                to[1] = p[1];
-                to[2] = p[0];
-                if (opaque) continue;
-                to[3] = 255;
-                // Cairo's own PNG writes a pixel that is wholly transparent as black.
-                if (onBorder(x, from)) to[3] = p[0];
-                if (onBorder(x, from) && p[0] > 0) to[0] = to[1] = to[2] = 255;
-            }
-            if (!deflater.add(row, y + 1 == height, data)) return std::nullopt;
-        }
+        Bytes data;
+        if (!compressed(*bitmap, opaque, data)) return std::nullopt;
         // In chunks that a reader's 31 bits of length hold.
         const std::size_t most = std::size_t{1} << 30;
         for (std::size_t at = 0; at < data.size(); at += most)
-            appendChunk(png, "IDAT", data.substr(at, most));
-        appendChunk(png, "IEND", "");
-        return png;
+            appendChunk(png, "IDAT",
+                        Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                              data.begin() +
+                                  static_cast<std::ptrdiff_t>(std::min(at + most, data.size()))));
+        appendChunk(png, "IEND", {});
+        return std::string(png.begin(), png.end());
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

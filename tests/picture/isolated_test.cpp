@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -220,8 +221,9 @@ TEST(IsolatedSideBySide, EachEndsAsItDidAndHandsBackItsOwn) {
     cases.push_back(
         {"big", [&big](std::string& bytes) { return (bytes = big, true); }, Outcome::done});
     picture::Isolated children;
-    std::vector<std::size_t> started;
-    for (const Case& c : cases) started.push_back(children.start(c.work, 2s, 0));
+    std::vector<std::size_t> started(cases.size());
+    std::transform(cases.begin(), cases.end(), started.begin(),
+                   [&children](const Case& c) { return children.start(c.work, 2s, 0); });
     for (std::size_t k = cases.size(); k-- > 0;) {
         SCOPED_TRACE(cases[k].name);
         const Attempt attempt = children.wait(started[k]);
@@ -241,8 +243,8 @@ TEST(IsolatedSideBySide, RunAtOnce) {
     picture::Isolated children;
     const std::size_t reader = children.start(
         [&between](std::string& bytes) {
-            char c = 0;
-            return read(between[0], &c, 1) == 1 && (bytes = c, true);
+            bytes = " ";
+            return read(between[0], bytes.data(), 1) == 1;
         },
         10s, 0);
     const std::size_t writer = children.start(

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <optional>
@@ -38,34 +39,35 @@ inline unsigned bigEndian(const std::string& bytes, std::size_t at) {
     return value;
 }
 
-// Nothing when `png` is not such a PNG, or its checksums are wrong.
-inline std::optional<Pixels> pixelsOf(const std::string& png) {
-    if (png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return std::nullopt;
+// Nothing when `text` is not such a PNG, or its checksums are wrong.
+inline std::optional<Pixels> pixelsOf(const std::string& text) {
+    const std::vector<unsigned char> png(text.begin(), text.end());
+    if (text.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return std::nullopt;
     Pixels pixels;
-    std::string data;
+    std::vector<unsigned char> data;
     for (std::size_t at = 8; at + 12 <= png.size();) {
-        const unsigned length = bigEndian(png, at);
+        const unsigned length = bigEndian(text, at);
         if (at + 12 + length > png.size()) return std::nullopt;
-        const std::string type = png.substr(at + 4, 4);
-        const auto* checked = reinterpret_cast<const Bytef*>(png.data() + at + 4);
-        if (crc32(0, checked, 4 + length) != bigEndian(png, at + 8 + length)) return std::nullopt;
+        const std::string type = text.substr(at + 4, 4);
+        if (crc32(0, &png[at + 4], 4 + length) != bigEndian(text, at + 8 + length))
+            return std::nullopt;
         if (type == "IHDR") {
-            pixels.width = bigEndian(png, at + 8);
-            pixels.height = bigEndian(png, at + 12);
-            const int colour = png[at + 17];
+            pixels.width = bigEndian(text, at + 8);
+            pixels.height = bigEndian(text, at + 12);
+            const unsigned colour = png[at + 17];
             if (png[at + 16] != 8 || (colour != 2 && colour != 6) || png[at + 20] != 0)
                 return std::nullopt;
             pixels.channels = colour == 2 ? 3 : 4;
         }
-        if (type == "IDAT") data += png.substr(at + 8, length);
+        if (type == "IDAT")
+            data.insert(data.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                        png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
         at += 12 + length;
     }
     const std::size_t stride = std::size_t{pixels.width} * pixels.channels;
     std::vector<unsigned char> raw((stride + 1) * pixels.height);
     uLongf size = raw.size();
-    if (pixels.channels == 0 ||
-        uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(data.data()), data.size()) !=
-            Z_OK ||
+    if (pixels.channels == 0 || uncompress(raw.data(), &size, data.data(), data.size()) != Z_OK ||
         size != raw.size())
         return std::nullopt;
     pixels.bytes.assign(stride * pixels.height, 0);
@@ -84,9 +86,9 @@ inline std::optional<Pixels> pixelsOf(const std::string& png) {
             const int pb = std::abs(p - b);
             const int pc = std::abs(p - c);
             const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-            const int predicted[] = {0, a, b, (a + b) / 2, paeth};
-            if (filter > 4) return std::nullopt;
-            row[i] = static_cast<unsigned char>(in[i] + predicted[filter]);
+            const std::array<int, 5> predicted{0, a, b, (a + b) / 2, paeth};
+            if (filter >= predicted.size()) return std::nullopt;
+            row[i] = static_cast<unsigned char>(in[i] + predicted.at(filter));
         }
     }
     return pixels;
