@@ -13,6 +13,10 @@ source bench/programs.sh
 source bench/timing.sh
 work=build-bench/classroom
 mkdir -p "$work"
+# One number over another, to two places; the median of a command's times.
+times() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ms() { median <"$work/$1.ms"; }
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 for size in "10 20" "30 60" "60 150"; do
     set -- $size
@@ -46,6 +50,16 @@ for size in "10 20" "30 60" "60 150"; do
             line+=" $name $(median <"$work/$name.ms") ms;"
     done
     echo "$line"
+    # Against the goal: the faster of dot and neato for svg and html, dot's
+    # own png for png.
+    fastest=$(($(ms dot-Tsvg) < $(ms neato-Tsvg) ? $(ms dot-Tsvg) : $(ms neato-Tsvg)))
+    ratios="  times the faster of dot and neato: svg $(times "$(ms svg)" "$fastest"),"
+    ratios+=" html $(times "$(ms html)" "$fastest")"
+    [ -n "${BEFORE:-}" ] && ratios+=" (before: svg $(times "$(ms before-svg)" "$fastest"), html $(times "$(ms before-html)" "$fastest"))"
+    ratios+="; png times dot -Tpng: $(times "$(ms png)" "$(ms dot-Tpng)")"
+    [ -n "${BEFORE:-}" ] && ratios+=" (before: $(times "$(ms before-png)" "$(ms dot-Tpng)"))"
+    echo "$ratios"
     echo "  png: $(file -b "$work/p.png" | cut -d, -f2) (dot -Tpng:$(file -b "$work/d.png" | cut -d, -f2))"
     unset commands
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -172,26 +172,6 @@ void drain(pollfd& fd, std::string& into, std::size_t cap) {
     if (into.size() < cap) into.append(buffer.data(), static_cast<std::size_t>(got));
 }
 
-// Reads what the child writes until it closes both pipes or `deadline`
-// passes; false on the deadline.
-bool collect(int resultFd, int messagesFd, std::chrono::steady_clock::time_point deadline,
-             std::string& bytes, std::string& messages) {
-    std::array<pollfd, 2> fds{pollfd{resultFd, POLLIN, 0}, pollfd{messagesFd, POLLIN, 0}};
-    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        const int ready = poll(fds.data(), fds.size(), static_cast<int>(left.count()));
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (fds[0].fd >= 0 && fds[0].revents != 0) drain(fds[0], bytes, bytes.max_size());
-        if (fds[1].fd >= 0 && fds[1].revents != 0) drain(fds[1], messages, maxMessages);
-    }
-    return true;
-}
-
 // The child's status once it has ended, and the processor time it used.
 int waitFor(pid_t child, rusage& usage) {
     int status = 0;
@@ -209,28 +189,11 @@ bool memoryIsShort(std::size_t needed) {
     return !had;
 }
 
-}  // namespace
-
-Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit, std::size_t memoryNeeded,
-                    std::chrono::seconds cpuLimit) {
-    Attempt attempt;
-    Pipe result;
-    Pipe messages;
-    if (!result.ok() || !messages.ok()) return attempt;
-    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
-    const pid_t child = fork();
-    if (child < 0) return attempt;
-    if (child == 0) runChild(work, cpuLimit, result, messages);
-
-    result.closeWriting();
-    messages.closeWriting();
-    std::string said;
-    const bool inTime =
-        collect(result.reading(), messages.reading(), deadline, attempt.bytes, said);
-    if (!inTime) kill(child, SIGKILL);
-    rusage usage{};
-    const int status = waitFor(child, usage);
-
+// How a child ended, from its status, its processor time, whether it ended
+// in time and what it said.
+Attempt::Outcome outcomeOf(int status, const rusage& usage, bool inTime,
+                           std::chrono::seconds cpuLimit, const std::string& said,
+                           std::size_t memoryNeeded) {
     using Outcome = Attempt::Outcome;
     const bool exited = WIFEXITED(status);
     // SIGXCPU comes of the soft limit alone, SIGKILL of the hard one, a
@@ -238,21 +201,158 @@ Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit, std::
     const bool cpuUsedUp = cpuLimit.count() > 0 && WIFSIGNALED(status) &&
                            (WTERMSIG(status) == SIGXCPU ||
                             (WTERMSIG(status) == SIGKILL && cpuTimeOf(usage) >= cpuLimit));
-    if (!inTime)
-        attempt.outcome = Outcome::timedOut;
-    else if (cpuUsedUp)
-        attempt.outcome = Outcome::outOfCpu;
-    else if (exited && WEXITSTATUS(status) == doneStatus)
-        attempt.outcome = Outcome::done;
-    else if (exited && WEXITSTATUS(status) == failedStatus)
-        attempt.outcome = Outcome::failed;
-    else if ((exited && WEXITSTATUS(status) == outOfMemoryStatus) || tellsOfMemory(said) ||
-             memoryIsShort(memoryNeeded))
-        attempt.outcome = Outcome::outOfMemory;
-    else
-        attempt.outcome = Outcome::crashed;
-    if (attempt.outcome != Outcome::done) attempt.bytes.clear();
-    return attempt;
+    if (!inTime) return Outcome::timedOut;
+    if (cpuUsedUp) return Outcome::outOfCpu;
+    if (exited && WEXITSTATUS(status) == doneStatus) return Outcome::done;
+    if (exited && WEXITSTATUS(status) == failedStatus) return Outcome::failed;
+    if ((exited && WEXITSTATUS(status) == outOfMemoryStatus) || tellsOfMemory(said) ||
+        memoryIsShort(memoryNeeded))
+        return Outcome::outOfMemory;
+    return Outcome::crashed;
+}
+
+}  // namespace
+
+// A child started, the reading ends of its pipes, and once it has ended, how.
+struct Isolated::Child {
+    pid_t pid = -1;
+    Pipe result;
+    Pipe messages;
+    std::chrono::steady_clock::time_point deadline;
+    std::chrono::seconds cpuLimit{};
+    std::size_t memoryNeeded = 0;
+    std::string said;
+    bool ended = false;
+    Attempt attempt;
+
+    // Waits for the child, which has closed its pipes or been killed, and
+    // gives its status.
+    int reap(rusage& usage) {
+        const int status = waitFor(pid, usage);
+        result.closeReading();
+        messages.closeReading();
+        ended = true;
+        return status;
+    }
+    // Reaps the child and tells how it ended.
+    void end(bool inTime) {
+        rusage usage{};
+        const int status = reap(usage);
+        attempt.outcome = outcomeOf(status, usage, inTime, cpuLimit, said, memoryNeeded);
+        if (attempt.outcome != Attempt::Outcome::done) attempt.bytes.clear();
+    }
+    // Kills the child if it has run past its time on the clock at `now`;
+    // otherwise adds its open pipes to `fds`, itself to `owners` for each,
+    // and brings `next` forward to its deadline.
+    void listen(std::chrono::steady_clock::time_point now, std::vector<pollfd>& fds,
+                std::vector<Child*>& owners, std::chrono::steady_clock::time_point& next) {
+        if (ended) return;
+        if (deadline <= now) {
+            kill(pid, SIGKILL);
+            end(false);
+            return;
+        }
+        next = std::min(next, deadline);
+        for (const int fd : {result.reading(), messages.reading()})
+            if (fd >= 0) {
+                fds.push_back({fd, POLLIN, 0});
+                owners.push_back(this);
+            }
+    }
+    // Reads once from its pipe `fd`, which is ready, and ends the child once
+    // it has closed both.
+    void readFrom(pollfd& fd) {
+        const bool isResult = fd.fd == result.reading();
+        if (isResult)
+            drain(fd, attempt.bytes, attempt.bytes.max_size());
+        else
+            drain(fd, said, maxMessages);
+        if (fd.fd >= 0) return;
+        (isResult ? result : messages).closeReading();
+        if (result.reading() < 0 && messages.reading() < 0) end(true);
+    }
+};
+
+Isolated::Isolated() = default;
+
+Isolated::~Isolated() {
+    // All killed first, so that they end side by side.
+    for (const std::unique_ptr<Child>& child : children)
+        if (!child->ended) kill(child->pid, SIGKILL);
+    for (std::size_t which = 0; which < children.size(); ++which) stop(which);
+}
+
+std::size_t Isolated::start(const Work& work, std::chrono::milliseconds timeLimit,
+                            std::size_t memoryNeeded, std::chrono::seconds cpuLimit) {
+    children.push_back(std::make_unique<Child>());
+    Child& child = *children.back();
+    child.cpuLimit = cpuLimit;
+    child.memoryNeeded = memoryNeeded;
+    child.deadline = std::chrono::steady_clock::now() + timeLimit;
+    child.ended = true;  // as not started, unless it is
+    if (!child.result.ok() || !child.messages.ok()) return children.size() - 1;
+    child.pid = fork();
+    if (child.pid < 0) return children.size() - 1;
+    if (child.pid == 0) runChild(work, cpuLimit, child.result, child.messages);
+    // Closed here at once, so that a child forked later holds no copy that
+    // would keep this one's pipes open after it ended.
+    child.result.closeWriting();
+    child.messages.closeWriting();
+    child.ended = false;
+    return children.size() - 1;
+}
+
+void Isolated::collect(std::size_t which, bool block) {
+    while (!children[which]->ended) {
+        std::vector<pollfd> fds;
+        std::vector<Child*> owners;
+        auto next = children[which]->deadline;
+        const auto now = std::chrono::steady_clock::now();
+        for (const std::unique_ptr<Child>& child : children) child->listen(now, fds, owners, next);
+        if (children[which]->ended) return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
+        const int ready =
+            poll(fds.data(), fds.size(), block ? static_cast<int>(left.count()) + 1 : 0);
+        if (ready < 0 && errno != EINTR) {
+            // Nothing can be read: the children are ended as at their clock.
+            for (const std::unique_ptr<Child>& child : children) child->deadline = now;
+            continue;
+        }
+        for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i)
+            if (fds[i].revents != 0) owners[i]->readFrom(fds[i]);
+        if (!block) return;
+    }
+}
+
+Attempt Isolated::wait(std::size_t which) {
+    collect(which, true);
+    return std::move(children[which]->attempt);
+}
+
+bool Isolated::ended(std::size_t which) {
+    collect(which, false);
+    return children[which]->ended;
+}
+
+void Isolated::stop(std::size_t which) {
+    Child& child = *children[which];
+    if (child.ended) return;
+    kill(child.pid, SIGKILL);
+    rusage usage{};
+    static_cast<void>(child.reap(usage));
+    child.attempt = Attempt{};
+}
+
+std::size_t Isolated::running() const {
+    return static_cast<std::size_t>(
+        std::count_if(children.begin(), children.end(),
+                      [](const std::unique_ptr<Child>& child) { return !child->ended; }));
+}
+
+Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit, std::size_t memoryNeeded,
+                    std::chrono::seconds cpuLimit) {
+    Isolated children;
+    return children.wait(children.start(work, timeLimit, memoryNeeded, cpuLimit));
 }
 
 }  // namespace picture

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace picture {
 
@@ -42,6 +44,41 @@ using Work = std::function<bool(std::string& bytes)>;
 // process either.
 Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit, std::size_t memoryNeeded,
                     std::chrono::seconds cpuLimit = {});
+
+// Pieces of work run side by side, each in a child process of its own with
+// the limits and the ends that runIsolated gives one. What every running
+// child writes is read while any is waited for, so that none stops on a full
+// pipe. A child still running when this object goes is killed.
+class Isolated {
+    struct Child;
+    std::vector<std::unique_ptr<Child>> children;
+
+    // Reads what the running children write until the child `which` has
+    // ended, or, unless `block`, what they have written so far; ends those
+    // that pass their time on the clock.
+    void collect(std::size_t which, bool block);
+
+public:
+    Isolated();
+    ~Isolated();
+    Isolated(const Isolated&) = delete;
+    Isolated& operator=(const Isolated&) = delete;
+
+    // Starts `work` in a child process, as runIsolated would, and gives its
+    // number: how many were started before it.
+    std::size_t start(const Work& work, std::chrono::milliseconds timeLimit,
+                      std::size_t memoryNeeded, std::chrono::seconds cpuLimit = {});
+    // Waits for the child numbered `which` to end, and hands back how it
+    // ended and what it made, once.
+    Attempt wait(std::size_t which);
+    // Whether the child numbered `which` has ended, without waiting for it.
+    bool ended(std::size_t which);
+    // Kills the child numbered `which`, if it is still running: what it
+    // would make is no longer wanted.
+    void stop(std::size_t which);
+    // How many children have not ended yet.
+    std::size_t running() const;
+};
 
 }  // namespace picture
 

@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -343,29 +345,86 @@ std::string failureOf(Attempt::Outcome outcome) {
     }
 }
 
-// The graph placed and routed by `engine` in a child process; nothing, and
-// how the attempt ended in `outcome`, when it could not be.
-std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
-                               const Dialogue& dialogue, Budget budget, Attempt::Outcome& outcome) {
-    const Attempt attempt = runIsolated(
-        [&](std::string& bytes) {
-            const std::optional<Layout> layout = placedWhole(graphviz, engine, dialogue);
-            if (layout) bytes = encoded(*layout);
-            return layout.has_value();
-        },
-        budget.clock, budget.memoryNeeded, budget.cpu);
-    outcome = attempt.outcome;
-    Layout layout = emptyLayout(dialogue, engine.name);
-    if (outcome != Attempt::Outcome::done || !decode(attempt.bytes, layout)) return std::nullopt;
-    return layout;
-}
-
 // An edge over a vertex, vertices over one another and opposite edges drawn
 // as one, all counted alike.
 int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
     return crossings(layout, ends) + overlaps(layout) +
            drawnAsOne(layout, ends, oppositeGap, arrowLength);
 }
+
+// The processors this process may run on: as many routings run at once.
+std::size_t processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+// A routing handed back, and its faults.
+struct Routed {
+    Layout layout;
+    int faults = 0;
+};
+
+// The routings of a graph by its engines, side by side, each in a child
+// process of its own that counts the faults of its routing too: at 60
+// vertices and 150 edges that takes half as long as the routing. Each is
+// started once the ones before it are and a processor is free, or once it
+// is wanted; a child still running when this object goes is killed.
+class Routings {
+    const Graphviz& graphviz;
+    const std::vector<Engine>& engines;
+    const Dialogue& dialogue;
+    const std::vector<Ends>& ends;
+    Budget budget;
+    Isolated children;
+    std::vector<std::size_t> child;  // by engine, once started
+    std::size_t started = 0;         // engines started, or passed over
+    std::size_t atOnce = processors();
+
+    void start(std::size_t e) {
+        child[e] = children.start(
+            [this, e](std::string& bytes) {
+                const std::optional<Layout> layout = placedWhole(graphviz, engines[e], dialogue);
+                if (layout)
+                    bytes = std::to_string(faultsOf(*layout, ends)) + '\n' + encoded(*layout);
+                return layout.has_value();
+            },
+            budget.clock, budget.memoryNeeded, budget.cpu);
+    }
+
+public:
+    Routings(const Graphviz& gv, const std::vector<Engine>& en, const Dialogue& d,
+             const std::vector<Ends>& ed, Budget b)
+        : graphviz(gv), engines(en), dialogue(d), ends(ed), budget(b), child(en.size()) {}
+
+    // The routing by engine `e`, started now if it was not, with the next
+    // ones while it runs and processors are free; nothing, and how the
+    // attempt ended in `outcome`, when it made none.
+    std::optional<Routed> take(std::size_t e, Attempt::Outcome& outcome) {
+        for (; started < engines.size() &&
+               (started <= e || (children.running() < atOnce && !children.ended(child[e])));
+             ++started)
+            start(started);
+        const Attempt attempt = children.wait(child[e]);
+        outcome = attempt.outcome;
+        Routed routed{emptyLayout(dialogue, engines[e].name), 0};
+        const std::size_t figure = attempt.bytes.find('\n');
+        if (outcome != Attempt::Outcome::done || figure == std::string::npos) return std::nullopt;
+        std::istringstream faults(attempt.bytes.substr(0, figure));
+        faults >> routed.faults;
+        if (!faults || !decode(attempt.bytes.substr(figure + 1), routed.layout))
+            return std::nullopt;
+        return routed;
+    }
+
+    // Passes over engine `e`: started on a processor that was free, it is no
+    // longer wanted.
+    void pass(std::size_t e) {
+        if (e < started) children.stop(child[e]);
+        started = std::max(started, e + 1);
+    }
+};
 
 double filled(const Layout& layout) { return paneScale(layout); }
 
@@ -386,21 +445,28 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
     Attempt::Outcome failure = Attempt::Outcome::done;
     const bool ready = engines.empty() || graphviz.readyToFork();
     if (!ready) failure = Attempt::Outcome::notStarted;
-    for (const Engine& engine : ready ? engines : std::vector<Engine>{}) {
-        if (engine.onlyAfterFaults && faultsBefore == 0) continue;
+    // Taken in order, so that the same one is chosen as if they ran one
+    // after another.
+    Routings routings(graphviz, engines, dialogue, ends, routing);
+    for (std::size_t e = 0; ready && e < engines.size(); ++e) {
+        if (engines[e].onlyAfterFaults && faultsBefore == 0) {
+            routings.pass(e);
+            continue;
+        }
         Attempt::Outcome outcome = Attempt::Outcome::done;
-        const std::optional<Layout> layout = routedBy(graphviz, engine, dialogue, routing, outcome);
-        if (!layout) {
+        const std::optional<Routed> routed = routings.take(e, outcome);
+        if (!routed) {
             failure = outcome;
             faultsBefore = 1;
             continue;
         }
-        faultsBefore = faultsOf(*layout, ends);
+        faultsBefore = routed->faults;
         if (!best || faultsBefore < fewest ||
-            (faultsBefore == fewest && filled(*layout) > filled(*best))) {
-            best = layout;
+            (faultsBefore == fewest && filled(routed->layout) > filled(*best))) {
+            best = routed->layout;
             fewest = faultsBefore;
         }
+        // The routings still running are killed with `routings`.
         if (fewest == 0 && filled(*best) >= largeEnough) break;
     }
     if (best) return best;

@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,8 +42,9 @@ bool graphvizOutOfMemory(std::string& /*bytes*/) {
     std::exit(1);
 }
 
-TEST(Isolated, EndsAsTheChildDid) {
-    const std::vector<Case> cases = {
+// Every way a child can end, and what it ends as.
+std::vector<Case> endings() {
+    return {
         {"done", [](std::string& bytes) { return (bytes = "drawn", true); }, Outcome::done},
         {"failed", [](std::string& bytes) { return (bytes = "half", false); }, Outcome::failed},
         {"throws", [](std::string&) -> bool { throw std::runtime_error("no"); }, Outcome::failed},
@@ -56,6 +60,10 @@ TEST(Isolated, EndsAsTheChildDid) {
          },
          Outcome::timedOut},
     };
+}
+
+TEST(Isolated, EndsAsTheChildDid) {
+    const std::vector<Case> cases = endings();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Attempt attempt = runIsolated(c.work, 2s, 0);
@@ -203,6 +211,93 @@ TEST(Isolated, TellsRunningOutOfMemoryFromACrash) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(runIsolated(c.work, 10s, 0).outcome, c.expected);
     }
+}
+
+// Children run side by side: each hands back its own end and its own bytes,
+// whichever order they are waited for in, one of them more than a pipe holds.
+TEST(IsolatedSideBySide, EachEndsAsItDidAndHandsBackItsOwn) {
+    std::vector<Case> cases = endings();
+    const std::string big(3 << 20, 'b');
+    cases.push_back(
+        {"big", [&big](std::string& bytes) { return (bytes = big, true); }, Outcome::done});
+    picture::Isolated children;
+    std::vector<std::size_t> started(cases.size());
+    std::transform(cases.begin(), cases.end(), started.begin(),
+                   [&children](const Case& c) { return children.start(c.work, 2s, 0); });
+    for (std::size_t k = cases.size(); k-- > 0;) {
+        SCOPED_TRACE(cases[k].name);
+        const Attempt attempt = children.wait(started[k]);
+        EXPECT_EQ(attempt.outcome, cases[k].expected);
+        const std::string made = std::string(cases[k].name) == "big" ? big : "drawn";
+        EXPECT_EQ(attempt.bytes, cases[k].expected == Outcome::done ? made : "");
+    }
+    EXPECT_EQ(children.running(), 0U);
+}
+
+// The first child ends only once the second has written to it, so the two
+// must run at once; and the first is handed back while the second still
+// runs, which no copy of the first's pipes in the second holds up.
+TEST(IsolatedSideBySide, RunAtOnce) {
+    std::array<int, 2> between{};
+    ASSERT_EQ(pipe(between.data()), 0);
+    picture::Isolated children;
+    const std::size_t reader = children.start(
+        [&between](std::string& bytes) {
+            bytes = " ";
+            return read(between[0], bytes.data(), 1) == 1;
+        },
+        10s, 0);
+    const std::size_t writer = children.start(
+        [&between](std::string&) {
+            static_cast<void>(write(between[1], "w", 1));
+            std::this_thread::sleep_for(60s);
+            return true;
+        },
+        30s, 0);
+    close(between[0]);
+    close(between[1]);
+    const Attempt attempt = children.wait(reader);
+    EXPECT_EQ(attempt.outcome, Outcome::done);
+    EXPECT_EQ(attempt.bytes, "w");
+    EXPECT_FALSE(children.ended(writer));
+    EXPECT_EQ(children.running(), 1U);
+}
+
+// A child no longer wanted is killed and waited for, when it is stopped or
+// when its object goes: none is left running, nor as a zombie.
+TEST(IsolatedSideBySide, NoneOutlivesItsStopOrItsObject) {
+    std::array<int, 2> pids{};
+    ASSERT_EQ(pipe(pids.data()), 0);
+    const auto sleeper = [&pids](int which) {
+        return [&pids, which](std::string&) {
+            const std::array<int, 2> said{which, static_cast<int>(getpid())};
+            static_cast<void>(write(pids[1], said.data(), sizeof said));
+            std::this_thread::sleep_for(60s);
+            return true;
+        };
+    };
+    std::array<pid_t, 2> pid{};
+    {
+        picture::Isolated children;
+        const std::size_t stopped = children.start(sleeper(0), 60s, 0);
+        children.start(sleeper(1), 60s, 0);
+        for (int k = 0; k < 2; ++k) {
+            std::array<int, 2> said{};
+            ASSERT_EQ(read(pids[0], said.data(), sizeof said), static_cast<ssize_t>(sizeof said));
+            pid.at(static_cast<std::size_t>(said[0])) = said[1];
+        }
+        children.stop(stopped);
+        errno = 0;
+        EXPECT_EQ(kill(pid[0], 0), -1);
+        EXPECT_EQ(errno, ESRCH) << "stopped and waited for";
+        EXPECT_EQ(kill(pid[1], 0), 0) << "the other one runs on";
+        EXPECT_EQ(children.running(), 1U);
+    }
+    errno = 0;
+    EXPECT_EQ(kill(pid[1], 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "killed and waited for with its object";
+    close(pids[0]);
+    close(pids[1]);
 }
 
 }  // namespace
