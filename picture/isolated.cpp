@@ -137,10 +137,12 @@ public:
 };
 
 // The child's side: does the work and ends with its status, never returning.
-[[noreturn]] void runChild(const Work& work, std::chrono::seconds cpuLimit, Pipe& result,
-                           Pipe& messages) {
-    // Killed with the parent, so that no attempt outlives the program.
+[[noreturn]] void runChild(const Work& work, std::chrono::seconds cpuLimit, pid_t parent,
+                           Pipe& result, Pipe& messages) {
+    // Killed with the parent, so that no attempt outlives the program; a
+    // parent that died before the signal was asked for is seen gone here.
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // NOLINT(cppcoreguidelines-pro-type-vararg): its only form
+    if (getppid() != parent) _exit(failedStatus);
     limitCpu(cpuLimit);
     catchFatalSignals();
     result.closeReading();
@@ -291,9 +293,10 @@ std::size_t Isolated::start(const Work& work, std::chrono::milliseconds timeLimi
     child.deadline = std::chrono::steady_clock::now() + timeLimit;
     child.ended = true;  // as not started, unless it is
     if (!child.result.ok() || !child.messages.ok()) return children.size() - 1;
+    const pid_t parent = getpid();
     child.pid = fork();
     if (child.pid < 0) return children.size() - 1;
-    if (child.pid == 0) runChild(work, cpuLimit, child.result, child.messages);
+    if (child.pid == 0) runChild(work, cpuLimit, parent, child.result, child.messages);
     // Closed here at once, so that a child forked later holds no copy that
     // would keep this one's pipes open after it ended.
     child.result.closeWriting();

@@ -808,7 +808,9 @@ TEST(Children, AStoppedJobDrawsTheSame) {
 }
 
 // graph-picture killed while Graphviz draws leaves none of its children
-// running, nor theirs: they are stopped first, so that none can end by itself.
+// running, nor theirs: they are stopped first, so that none can end by itself,
+// and go on once it is dead, so that one stopped before it asked to die with
+// its parent sees it gone.
 TEST(Children, NoneOutlivesTheProgram) {
     const Scratch scratch;
     const std::string transcript = scratch.path("t.txt");
@@ -819,7 +821,8 @@ TEST(Children, NoneOutlivesTheProgram) {
         "kids=$(cat /proc/$p/task/*/children 2>/dev/null); grand=; "
         "for k in $kids; do grand=\"$grand $(cat /proc/$k/task/*/children 2>/dev/null)\"; done; "
         "[ -n \"$(echo $grand)\" ] && break; sleep 0.01; done; "
-        "kill -STOP $kids $grand; kill -KILL $p; sleep 0.5; echo $kids $grand | wc -w; "
+        "kill -STOP $kids $grand; kill -KILL $p; sleep 0.1; kill -CONT $kids $grand 2>/dev/null; "
+        "sleep 0.5; echo $kids $grand | wc -w; "
         "for k in $kids $grand; do grep -qv ') Z' /proc/$k/stat 2>/dev/null && echo alive $k; "
         "done; kill -KILL $kids $grand 2>/dev/null; true)");
     EXPECT_EQ(run.status, 0);
