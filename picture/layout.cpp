@@ -327,22 +327,6 @@ bool decode(const std::string& bytes, Figure& figure) {
     return !text.fail();
 }
 
-// What went wrong in a routing attempt, for the note.
-std::string failureOf(Attempt::Outcome outcome) {
-    switch (outcome) {
-        case Attempt::Outcome::outOfCpu:
-            return "ran out of time";
-        case Attempt::Outcome::timedOut:
-            return "was still waiting at the wall-clock limit";
-        case Attempt::Outcome::outOfMemory:
-            return "ran out of memory";
-        case Attempt::Outcome::crashed:
-            return "crashed";
-        default:
-            return "failed";
-    }
-}
-
 // The graph placed and routed by `engine` in a child process; nothing, and
 // how the attempt ended in `outcome`, when it could not be.
 std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
@@ -362,7 +346,7 @@ std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
 
 // An edge over a vertex, vertices over one another and opposite edges drawn
 // as one, all counted alike.
-int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
+int faultsOf(const Figure& layout, const std::vector<Ends>& ends) {
     return crossings(layout, ends) + overlaps(layout) +
            drawnAsOne(layout, ends, oppositeGap, arrowLength);
 }
@@ -372,6 +356,27 @@ double filled(const Layout& layout) { return paneScale(layout); }
 }  // namespace
 
 double paneScale(const Figure& figure) { return fill(figure, pane, padInches * pointsPerInch); }
+
+std::string failureOf(Attempt::Outcome outcome) {
+    switch (outcome) {
+        case Attempt::Outcome::outOfCpu:
+            return "ran out of time";
+        case Attempt::Outcome::timedOut:
+            return "was still waiting at the wall-clock limit";
+        case Attempt::Outcome::outOfMemory:
+            return "ran out of memory";
+        case Attempt::Outcome::crashed:
+            return "crashed";
+        default:
+            return "failed";
+    }
+}
+
+RoutingRules routingRules() { return {vertexSize, routingMargin, endGap, oppositeGap}; }
+
+int faultCount(const Figure& figure, const Dialogue& dialogue) {
+    return faultsOf(figure, endsOf(dialogue));
+}
 
 GraphSize sizeOf(const Dialogue& dialogue) { return {dialogue.vertexCount, addedCount(dialogue)}; }
 

@@ -1,0 +1,130 @@
+// The live drawing beside today's layouts, on the same graphs: the faults of
+// each final drawing, the size it is shown at in the page's pane (a label's
+// pixels at 1024x768) and the arrowheads that overlap; then the time of each
+// live draw of a session at 60 vertices and 150 pairs, pair after pair, its
+// median and its worst.
+//
+// Usage: build-bench/bench/live_drawing_bench [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixed_places.h"
+#include "graphviz.h"
+#include "layout.h"
+#include "live_drawing.h"
+
+namespace {
+
+using picture::Dialogue;
+using picture::Figure;
+using picture::Pair;
+
+// The dialogue of `pairs` on `count` vertices, a pair typed again marked as
+// the program marks it.
+Dialogue dialogueOf(int count, const std::vector<std::pair<int, int>>& pairs) {
+    Dialogue dialogue;
+    dialogue.vertexCount = count;
+    std::set<std::pair<int, int>> added;
+    for (const auto& [from, to] : pairs) {
+        const bool again = !added.insert({from, to}).second;
+        dialogue.pairs.push_back(
+            {again ? Pair::Outcome::duplicate : Pair::Outcome::added, from, to, 0});
+    }
+    dialogue.reversed = true;
+    return dialogue;
+}
+
+// The pairs of bench/dialogue.sh: MINSTD from 1.
+Dialogue benchDialogue(int count, int pairs) {
+    std::vector<std::pair<int, int>> drawn;
+    unsigned long long x = 1;
+    for (int i = 0; i < pairs; ++i) {
+        x = x * 48271 % 2147483647;
+        const int from = static_cast<int>(x % static_cast<unsigned>(count));
+        x = x * 48271 % 2147483647;
+        drawn.emplace_back(from, static_cast<int>(x % static_cast<unsigned>(count)));
+    }
+    return dialogueOf(count, drawn);
+}
+
+// Two route ends at one vertex nearer than an arrowhead's base is wide.
+int overlappingEnds(const Figure& figure, const Dialogue& dialogue) {
+    std::vector<std::vector<picture::Point>> ends(figure.at.size());
+    for (std::size_t k = 0; k < figure.routes.size(); ++k) {
+        const picture::Route& route = figure.routes[k];
+        if (route.size() < 4) continue;
+        ends[static_cast<std::size_t>(dialogue.pairs[k].from)].push_back(route.front());
+        ends[static_cast<std::size_t>(dialogue.pairs[k].to)].push_back(route.back());
+    }
+    int count = 0;
+    for (const auto& round : ends)
+        for (std::size_t i = 0; i < round.size(); ++i)
+            for (std::size_t j = i + 1; j < round.size(); ++j)
+                count += std::hypot(round[i].x - round[j].x, round[i].y - round[j].y) <
+                                 picture::arrowLength - 0.5
+                             ? 1
+                             : 0;
+    return count;
+}
+
+void compare(const char* name, const Dialogue& dialogue) {
+    const picture::Graphviz graphviz;
+    const picture::Budget budget{std::chrono::seconds(4), std::chrono::seconds(120),
+                                 std::size_t{64} << 20};
+    const auto today = picture::layOut(graphviz, dialogue, picture::sizeOf(dialogue), budget);
+    Figure live = picture::placesFor(dialogue.vertexCount);
+    picture::routeOnPlaces(live, dialogue);
+    const auto row = [&](const char* which, const Figure& figure) {
+        std::printf("%-14s %-6s %4d faults %4d overlapping ends  scale %.2f  label %4.1f px\n",
+                    name, which, picture::faultCount(figure, dialogue),
+                    overlappingEnds(figure, dialogue), picture::paneScale(figure),
+                    22 * picture::paneScale(figure));
+    };
+    if (today) row(today->engine.c_str(), *today);
+    row("live", live);
+}
+
+double milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 1;
+    compare("Example5", dialogueOf(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
+    compare("Six", dialogueOf(6, {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {1, 4}}));
+    compare("Bench12/25", benchDialogue(12, 25));
+    compare("Bench30/60", benchDialogue(30, 60));
+    compare("Bench60/150", benchDialogue(60, 150));
+
+    // Each prefix of the session drawn as the live view draws it.
+    const Dialogue whole = benchDialogue(60, 150);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        picture::LiveDrawing drawing(whole.vertexCount);
+        Dialogue typed = whole;
+        for (std::size_t k = 1; k <= whole.pairs.size(); ++k) {
+            typed.pairs.assign(whole.pairs.begin(),
+                               whole.pairs.begin() + static_cast<std::ptrdiff_t>(k));
+            std::string svg;
+            const auto start = std::chrono::steady_clock::now();
+            const std::string problem = drawing.draw(typed, svg);
+            times.push_back(milliseconds(std::chrono::steady_clock::now() - start));
+            if (!problem.empty() || !drawing.note().empty()) {
+                std::printf("draw %zu: %s%s\n", k, problem.c_str(), drawing.note().c_str());
+                return 1;
+            }
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("live draw at 60/150, %zu draws: median %.0f ms, worst %.0f ms\n", times.size(),
+                times[times.size() / 2], times.back());
+}

@@ -1,0 +1,527 @@
+#include "fixed_places.h"
+
+#include <graphviz/pathplan.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <queue>
+#include <utility>
+#include <vector>
+
+#include "graphviz.h"
+#include "isolated.h"
+#include "render.h"
+
+namespace picture {
+
+namespace {
+
+// Points from one vertex's centre to the next: some 40 points between two
+// outlines, room for a few routes side by side and for the two of an
+// opposite pair, with the clearance kept.
+const Point pitch{96, 80};
+// Up to this many vertices stand on a circle, where no straight edge passes
+// over a vertex; more would make it too large for the pane, and stand in
+// rows, as wide as the page's pane (640x500 at 1024x768) is for its height.
+const int circleCount = 12;
+const double paneAspect = 640.0 / 500.0;
+// Points from the outermost outlines to the frame: room for the routes
+// around the outermost vertices and for a self-loop.
+const double frameMargin = 30;
+// A self-loop: its ends this far round the outline from its right-hand
+// point, its control points this far out.
+const double loopAngle = M_PI / 6;
+const double loopReach = 28;
+// What drawing straight edges may take: far less than the largest graph a
+// page holds takes, and the memory it needs, to tell a child that ran out of
+// it from one that crashed.
+constexpr Budget plainBudget{std::chrono::seconds(30), std::chrono::seconds(60),
+                             std::size_t{64} << 20};
+// Points by which the lines that bound a route may be touched.
+const double touching = 0.01;
+
+Point plus(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point times(Point a, double k) { return {a.x * k, a.y * k}; }
+double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+double length(Point a) { return std::hypot(a.x, a.y); }
+Point unit(Point a) {
+    const double l = length(a);
+    return l > 0 ? times(a, 1 / l) : Point{};
+}
+Point leftOf(Point direction) { return {-direction.y, direction.x}; }
+
+// A vertex as routes see it: the octagon round its outline grown by a
+// margin, counter-clockwise, with the outward normal of each side.
+struct Obstacle {
+    std::vector<Point> corners;
+    std::vector<Point> normals;  // of the side from corner i to corner i + 1
+    Point low, high;             // its box
+};
+
+Obstacle around(Point centre, Point half) {
+    // The octagon whose sides touch the ellipse at its axes and half-way
+    // between them: its corners lie on the ellipse's box and on its
+    // tangents there.
+    const double k = std::sqrt(2.0) - 1;
+    const double a = half.x;
+    const double b = half.y;
+    Obstacle o;
+    for (const Point p : {Point{a, -k * b}, Point{a, k * b}, Point{k * a, b}, Point{-k * a, b},
+                          Point{-a, k * b}, Point{-a, -k * b}, Point{-k * a, -b}, Point{k * a, -b}})
+        o.corners.push_back(plus(centre, p));
+    for (std::size_t i = 0; i < o.corners.size(); ++i) {
+        const Point side = minus(o.corners[(i + 1) % o.corners.size()], o.corners[i]);
+        o.normals.push_back(unit({side.y, -side.x}));
+    }
+    o.low = minus(centre, half);
+    o.high = plus(centre, half);
+    return o;
+}
+
+// Whether the segment from `p` to `q` passes through the inside of `o`;
+// along its sides and through its corners is outside.
+bool passesThrough(Point p, Point q, const Obstacle& o) {
+    if (std::max(p.x, q.x) <= o.low.x || std::min(p.x, q.x) >= o.high.x ||
+        std::max(p.y, q.y) <= o.low.y || std::min(p.y, q.y) >= o.high.y)
+        return false;
+    const Point d = minus(q, p);
+    double enter = 0;
+    double leave = 1;
+    for (std::size_t i = 0; i < o.corners.size(); ++i) {
+        // Inside this side's half-plane where dist + t * along < 0.
+        const double dist = dot(o.normals[i], minus(p, o.corners[i])) + touching;
+        const double along = dot(o.normals[i], d);
+        if (along == 0) {
+            if (dist >= 0) return false;
+            continue;
+        }
+        const double t = -dist / along;
+        if (along < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+        if (enter >= leave) return false;
+    }
+    return true;
+}
+
+bool inside(Point p, const Obstacle& o) {
+    for (std::size_t i = 0; i < o.corners.size(); ++i)
+        if (dot(o.normals[i], minus(p, o.corners[i])) >= -touching) return false;
+    return true;
+}
+
+// The obstacles of every vertex grown by one margin, and the graph of the
+// lines between their corners that a shortest path may take: those that pass
+// through no obstacle and touch each corner as a tangent does.
+class Obstacles {
+public:
+    Obstacles(const Figure& figure, double margin) {
+        for (std::size_t v = 0; v < figure.at.size(); ++v)
+            obstacles.push_back(
+                around(figure.at[v], plus(times(figure.size[v], 0.5), Point{margin, margin})));
+        for (std::size_t v = 0; v < obstacles.size(); ++v)
+            for (std::size_t c = 0; c < obstacles[v].corners.size(); ++c) {
+                const Point p = obstacles[v].corners[c];
+                const bool free = std::none_of(obstacles.begin(), obstacles.end(),
+                                               [p](const Obstacle& o) { return inside(p, o); });
+                if (free) corners.push_back({v, c});
+            }
+        lines.resize(corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            for (std::size_t j = i + 1; j < corners.size(); ++j) {
+                const Point p = at(i);
+                const Point q = at(j);
+                if (tangent(i, q) && tangent(j, p) && clear(p, q, {})) {
+                    lines[i].push_back(j);
+                    lines[j].push_back(i);
+                }
+            }
+    }
+
+    // The shortest path from the centre of vertex `from` to that of `to`,
+    // through no obstacle but theirs.
+    std::vector<Point> path(std::size_t from, std::size_t to, Point start, Point end) const {
+        const std::vector<std::size_t> own{from, to};
+        if (clear(start, end, own)) return {start, end};
+        // Dijkstra's search over the corners, with the start and the end as
+        // two more nodes.
+        const std::size_t n = corners.size();
+        const std::size_t source = n;
+        const std::size_t target = n + 1;
+        std::vector<double> far(n + 2, std::numeric_limits<double>::infinity());
+        std::vector<std::size_t> before(n + 2, n + 2);
+        std::vector<bool> seenEnd(n, false);
+        for (std::size_t i = 0; i < n; ++i) seenEnd[i] = tangent(i, end) && clear(at(i), end, own);
+        using Entry = std::pair<double, std::size_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+        for (std::size_t i = 0; i < n; ++i)
+            if (tangent(i, start) && clear(start, at(i), own)) {
+                far[i] = length(minus(at(i), start));
+                before[i] = source;
+                open.push({far[i], i});
+            }
+        while (!open.empty()) {
+            const auto [d, i] = open.top();
+            open.pop();
+            if (i == target) break;
+            if (d > far[i]) continue;
+            const auto relax = [&](std::size_t j, double to) {
+                if (d + to >= far[j]) return;
+                far[j] = d + to;
+                before[j] = i;
+                open.push({far[j], j});
+            };
+            if (seenEnd[i]) relax(target, length(minus(end, at(i))));
+            for (const std::size_t j : lines[i]) relax(j, length(minus(at(j), at(i))));
+        }
+        if (before[target] == n + 2) return {start, end};  // walled in: straight
+        std::vector<Point> points{end};
+        for (std::size_t i = before[target]; i != source; i = before[i]) points.push_back(at(i));
+        points.push_back(start);
+        std::reverse(points.begin(), points.end());
+        return points;
+    }
+
+    // Whether the segment passes through no obstacle but those of `own`.
+    bool clear(Point p, Point q, const std::vector<std::size_t>& own) const {
+        for (std::size_t v = 0; v < obstacles.size(); ++v)
+            if (std::find(own.begin(), own.end(), v) == own.end() &&
+                passesThrough(p, q, obstacles[v]))
+                return false;
+        return true;
+    }
+
+    const Obstacle& of(std::size_t v) const { return obstacles[v]; }
+    std::size_t size() const { return obstacles.size(); }
+
+private:
+    struct Corner {
+        std::size_t vertex;
+        std::size_t index;
+    };
+    std::vector<Obstacle> obstacles;
+    std::vector<Corner> corners;
+    std::vector<std::vector<std::size_t>> lines;  // by corner, the corners it sees
+
+    Point at(std::size_t i) const { return obstacles[corners[i].vertex].corners[corners[i].index]; }
+
+    // Whether a line from corner `i` towards `p` touches its obstacle as a
+    // tangent: a shortest path bends only at such corners.
+    bool tangent(std::size_t i, Point p) const {
+        const std::vector<Point>& round = obstacles[corners[i].vertex].corners;
+        const std::size_t c = corners[i].index;
+        const Point here = round[c];
+        const Point way = minus(p, here);
+        const double before = cross(way, minus(round[(c + round.size() - 1) % round.size()], here));
+        const double after = cross(way, minus(round[(c + 1) % round.size()], here));
+        return before * after >= 0;
+    }
+};
+
+// The point where the segment from `in`, within the ellipse at `centre` of
+// `size`, to `out`, outside it, crosses its outline.
+Point onOutline(Point in, Point out, Point centre, Point size) {
+    const auto reach = [&](Point p) {
+        return std::hypot((p.x - centre.x) / (size.x / 2), (p.y - centre.y) / (size.y / 2));
+    };
+    double low = 0;
+    double high = 1;
+    for (int i = 0; i < 40; ++i) {
+        const double t = (low + high) / 2;
+        (reach(plus(in, times(minus(out, in), t))) < 1 ? low : high) = t;
+    }
+    return plus(in, times(minus(out, in), high));
+}
+
+// `path` moved `by` points to its left, each corner along the bisector of
+// its two lines, so that each line keeps that distance.
+std::vector<Point> besides(const std::vector<Point>& path, double by) {
+    std::vector<Point> moved;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const Point in = i > 0 ? unit(minus(path[i], path[i - 1])) : Point{};
+        const Point out = i + 1 < path.size() ? unit(minus(path[i + 1], path[i])) : Point{};
+        const Point normal = unit(plus(leftOf(in), leftOf(out)));
+        const double cosine = dot(normal, leftOf(i > 0 ? in : out));
+        // A sharp bend's corner would go far: it goes at most twice the way.
+        const double far = by / std::max(cosine, 0.5);
+        moved.push_back(plus(path[i], times(normal, far)));
+    }
+    return moved;
+}
+
+// A path's lines as cubic pieces, each straight.
+Route straightPieces(const std::vector<Point>& path) {
+    Route route{path.front()};
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const Point d = minus(path[i], path[i - 1]);
+        route.push_back(plus(path[i - 1], times(d, 1.0 / 3)));
+        route.push_back(plus(path[i - 1], times(d, 2.0 / 3)));
+        route.push_back(path[i]);
+    }
+    return route;
+}
+
+// The point at `t` along one cubic piece.
+Point along(const Point* p, double t) {
+    const double s = 1 - t;
+    return plus(plus(times(p[0], s * s * s), times(p[1], 3 * s * s * t)),
+                plus(times(p[2], 3 * s * t * t), times(p[3], t * t * t)));
+}
+
+// The routes of the pairs, drawn on the places of one figure.
+class Router {
+public:
+    Router(const Figure& f, const RoutingRules& r)
+        : figure(f),
+          rules(r),
+          near(f, r.margin),
+          frame{{0, 0}, {f.width, 0}, {f.width, f.height}, {0, f.height}} {}
+
+    // The route from `from` to `to`, or, with `apart`, one of an opposite
+    // pair, run `apart` points to the left of the path they share.
+    Route route(std::size_t from, std::size_t to, double apart) const {
+        if (from == to) return loop(from);
+        const Obstacles& by = apart == 0 ? near : wide();
+        std::vector<Point> path = by.path(from, to, figure.at[from], figure.at[to]);
+        if (apart != 0) path = besides(path, apart);
+        // The path from outline to outline.
+        const std::size_t first = firstOutside(path, from, false);
+        const std::size_t last = firstOutside(path, to, true);
+        if (first > last) return {};
+        std::vector<Point> cut(path.begin() + static_cast<std::ptrdiff_t>(first),
+                               path.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        cut.insert(cut.begin(),
+                   onOutline(path[first - 1], path[first], figure.at[from], figure.size[from]));
+        cut.push_back(onOutline(path[last + 1], path[last], figure.at[to], figure.size[to]));
+        Route smooth = smoothed(cut, from, to);
+        return keepsClear(smooth, from, to) ? smooth : straightPieces(cut);
+    }
+
+private:
+    const Figure& figure;
+    RoutingRules rules;
+    Obstacles near;
+    mutable std::optional<Obstacles> far;  // grown for opposite pairs, made when first needed
+    std::vector<Point> frame;
+
+    const Obstacles& wide() const {
+        if (!far) far.emplace(figure, rules.margin + rules.oppositeGap / 2 + 1);
+        return *far;
+    }
+
+    // The index of the first point of `path` outside the vertex `v`, from
+    // its start, or from its end with `fromEnd`; a path's end lies within.
+    std::size_t firstOutside(const std::vector<Point>& path, std::size_t v, bool fromEnd) const {
+        const auto outside = [&](Point p) {
+            return std::hypot((p.x - figure.at[v].x) / (figure.size[v].x / 2),
+                              (p.y - figure.at[v].y) / (figure.size[v].y / 2)) > 1;
+        };
+        if (!fromEnd) {
+            std::size_t i = 1;
+            while (i + 1 < path.size() && !outside(path[i])) ++i;
+            return i;
+        }
+        std::size_t i = path.size() - 2;
+        while (i > 0 && !outside(path[i])) --i;
+        return i;
+    }
+
+    // Graphviz's curves through the path's lines, kept off every obstacle but
+    // those of its ends and within the frame.
+    Route smoothed(std::vector<Point> path, std::size_t from, std::size_t to) const {
+        Point low = path.front();
+        Point high = low;
+        for (const Point& p : path) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+        std::vector<Pedge_t> barriers;
+        const auto add = [&barriers](const std::vector<Point>& round) {
+            for (std::size_t i = 0; i < round.size(); ++i) {
+                const Point a = round[i];
+                const Point b = round[(i + 1) % round.size()];
+                barriers.push_back({{a.x, a.y}, {b.x, b.y}});
+            }
+        };
+        add(frame);
+        // The obstacles near the path: a curve strays little from its lines.
+        const double reach = pitch.x;
+        for (std::size_t v = 0; v < near.size(); ++v) {
+            const Obstacle& o = near.of(v);
+            if (v == from || v == to || o.high.x < low.x - reach || o.low.x > high.x + reach ||
+                o.high.y < low.y - reach || o.low.y > high.y + reach)
+                continue;
+            add(o.corners);
+        }
+        std::vector<Ppoint_t> points;
+        for (const Point& p : path) points.push_back({p.x, p.y});
+        const Ppolyline_t lines{points.data(), static_cast<int>(points.size())};
+        std::array<Pvector_t, 2> slopes{};
+        Ppolyline_t curve{nullptr, 0};
+        if (Proutespline(barriers.data(), static_cast<int>(barriers.size()), lines, slopes.data(),
+                         &curve) != 0 ||
+            curve.pn < 4)
+            return {};
+        Route route;
+        for (int i = 0; i < curve.pn; ++i) route.push_back({curve.ps[i].x, curve.ps[i].y});
+        return route;
+    }
+
+    // Whether `route` keeps off every obstacle but those of its ends, and
+    // within the frame.
+    bool keepsClear(const Route& route, std::size_t from, std::size_t to) const {
+        if (route.size() < 4) return false;
+        for (std::size_t i = 0; i + 3 < route.size(); i += 3)
+            for (int s = 0; s <= 32; ++s) {
+                const Point p = along(&route[i], s / 32.0);
+                if (p.x < 0 || p.y < 0 || p.x > figure.width || p.y > figure.height) return false;
+                for (std::size_t v = 0; v < near.size(); ++v)
+                    if (v != from && v != to && inside(p, near.of(v))) return false;
+            }
+        return true;
+    }
+
+    // A small loop on the right of vertex `v`.
+    Route loop(std::size_t v) const {
+        const Point c = figure.at[v];
+        const Point half = times(figure.size[v], 0.5);
+        const Point start{c.x + half.x * std::cos(loopAngle), c.y + half.y * std::sin(loopAngle)};
+        const Point end{start.x, 2 * c.y - start.y};
+        return {start, plus(start, {loopReach, loopReach * 0.6}),
+                plus(end, {loopReach, -loopReach * 0.6}), end};
+    }
+};
+
+}  // namespace
+
+Figure placesFor(int vertexCount) {
+    const RoutingRules rules = routingRules();
+    const auto count = static_cast<std::size_t>(std::max(vertexCount, 0));
+    Figure figure;
+    figure.at.resize(count);
+    figure.size.assign(count, rules.vertexSize);
+    figure.routes.clear();
+    if (vertexCount <= circleCount) {
+        // From the top, clockwise, neighbours a pitch apart.
+        const double radius = count > 1 ? pitch.x / (2 * std::sin(M_PI / vertexCount)) : 0;
+        for (std::size_t v = 0; v < count; ++v) {
+            const double angle = M_PI / 2 - 2 * M_PI * static_cast<double>(v) / vertexCount;
+            figure.at[v] = {radius * std::cos(angle), radius * std::sin(angle)};
+        }
+    } else {
+        // Rows from the top, every other one moved half a pitch, so that
+        // an edge between rows seldom runs straight at a vertex.
+        const auto columns = static_cast<std::size_t>(
+            std::max(1.0, std::round(std::sqrt(vertexCount * paneAspect * pitch.y / pitch.x))));
+        for (std::size_t v = 0; v < count; ++v) {
+            const std::size_t row = v / columns;
+            figure.at[v] = {(static_cast<double>(v % columns) + (row % 2 == 1 ? 0.5 : 0)) * pitch.x,
+                            -static_cast<double>(row) * pitch.y};
+        }
+    }
+    Point low{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    Point high = times(low, -1);
+    for (const Point& p : figure.at) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    const Point border = plus(times(rules.vertexSize, 0.5), {frameMargin, frameMargin});
+    for (Point& p : figure.at) p = plus(minus(p, low), border);
+    if (count > 0) {
+        figure.width = high.x - low.x + 2 * border.x;
+        figure.height = high.y - low.y + 2 * border.y;
+    }
+    return figure;
+}
+
+void routeOnPlaces(Figure& figure, const Dialogue& dialogue) {
+    const RoutingRules rules = routingRules();
+    const Router router(figure, rules);
+    std::map<std::pair<int, int>, bool> added;
+    for (const Pair& pair : dialogue.pairs)
+        if (pair.outcome == Pair::Outcome::added) added[{pair.from, pair.to}] = true;
+    figure.routes.assign(dialogue.pairs.size(), Route{});
+    std::vector<Ends> ends(dialogue.pairs.size());
+    for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
+        const Pair& pair = dialogue.pairs[k];
+        ends[k] = {pair.from, pair.to};
+        if (pair.outcome != Pair::Outcome::added) continue;
+        // The two of an opposite pair each to its own left of the path they
+        // share, the lower vertex's edge first: they come apart by twice that.
+        const bool opposite = pair.from != pair.to && added.count({pair.to, pair.from}) > 0;
+        const double apart = opposite ? rules.oppositeGap / 2 + 0.5 : 0;
+        const auto from = static_cast<std::size_t>(pair.from);
+        const auto to = static_cast<std::size_t>(pair.to);
+        if (!opposite || pair.from < pair.to) {
+            figure.routes[k] = router.route(from, to, apart);
+        } else {
+            Route back = router.route(to, from, -apart);
+            std::reverse(back.begin(), back.end());
+            figure.routes[k] = back;
+        }
+    }
+    spreadEnds(figure, ends, rules.endGap);
+}
+
+namespace {
+
+// The page's drawing of `figure`, made with a Graphviz of this process's own.
+std::optional<std::string> drawingOf(const Figure& figure, const Dialogue& dialogue) {
+    const Graphviz graphviz;
+    if (!graphviz.ok()) return std::nullopt;
+    Layout layout;
+    static_cast<Figure&>(layout) = figure;
+    return pageDrawing(graphviz, dialogue, layout, Frame::figure);
+}
+
+// The drawing of `figure` in a child process, routed first with `routed`.
+Attempt drawnInChild(const Figure& figure, const Dialogue& dialogue, bool routed, Budget budget) {
+    return runIsolated(
+        [&](std::string& bytes) {
+            Figure drawn = figure;
+            if (routed) routeOnPlaces(drawn, dialogue);
+            drawn.routes.resize(dialogue.pairs.size());
+            std::optional<std::string> svg = drawingOf(drawn, dialogue);
+            if (svg) bytes = std::move(*svg);
+            return svg.has_value();
+        },
+        budget.clock, budget.memoryNeeded, budget.cpu);
+}
+
+}  // namespace
+
+std::string drawOnPlaces(const Figure& places, const Dialogue& dialogue, Budget routing,
+                         std::string& svg, std::string& note) {
+    const GraphSize size = sizeOf(dialogue);
+    const bool routable = size.vertices <= maxRoutedVertices && size.edges <= maxRoutedEdges;
+    note = routable ? ""
+                    : "the live drawing routes the edges of up to " +
+                          std::to_string(maxRoutedVertices) + " vertices and " +
+                          std::to_string(maxRoutedEdges) + " edges: these are drawn straight";
+    if (routable) {
+        Attempt attempt = drawnInChild(places, dialogue, true, routing);
+        if (attempt.outcome == Attempt::Outcome::done) {
+            svg = std::move(attempt.bytes);
+            return "";
+        }
+        note = "Graphviz " + failureOf(attempt.outcome) +
+               " routing the edges around the vertices: they are drawn straight this time";
+    }
+    Attempt plain = drawnInChild(places, dialogue, false, plainBudget);
+    if (plain.outcome != Attempt::Outcome::done)
+        return "Graphviz " + failureOf(plain.outcome) + " drawing the live page's graph";
+    svg = std::move(plain.bytes);
+    return "";
+}
+
+}  // namespace picture
