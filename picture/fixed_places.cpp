@@ -1,5 +1,6 @@
 #include "fixed_places.h"
 
+#include <fontconfig/fontconfig.h>
 #include <graphviz/pathplan.h>
 
 #include <algorithm>
@@ -115,6 +116,7 @@ bool passesThrough(Point p, Point q, const Obstacle& o) {
 }
 
 bool inside(Point p, const Obstacle& o) {
+    if (p.x <= o.low.x || p.x >= o.high.x || p.y <= o.low.y || p.y >= o.high.y) return false;
     for (std::size_t i = 0; i < o.corners.size(); ++i)
         if (dot(o.normals[i], minus(p, o.corners[i])) >= -touching) return false;
     return true;
@@ -122,7 +124,8 @@ bool inside(Point p, const Obstacle& o) {
 
 // The obstacles of every vertex grown by one margin, and the graph of the
 // lines between their corners that a shortest path may take: those that pass
-// through no obstacle and touch each corner as a tangent does.
+// through no obstacle and touch each corner as a tangent does. Each corner's
+// lines are found when a search first reaches it: most are never reached.
 class Obstacles {
 public:
     Obstacles(const Figure& figure, double margin) {
@@ -137,52 +140,48 @@ public:
                 if (free) corners.push_back({v, c});
             }
         lines.resize(corners.size());
-        for (std::size_t i = 0; i < corners.size(); ++i)
-            for (std::size_t j = i + 1; j < corners.size(); ++j) {
-                const Point p = at(i);
-                const Point q = at(j);
-                if (tangent(i, q) && tangent(j, p) && clear(p, q, {})) {
-                    lines[i].push_back(j);
-                    lines[j].push_back(i);
-                }
-            }
     }
 
     // The shortest path from the centre of vertex `from` to that of `to`,
     // through no obstacle but theirs.
     std::vector<Point> path(std::size_t from, std::size_t to, Point start, Point end) const {
-        const std::vector<std::size_t> own{from, to};
-        if (clear(start, end, own)) return {start, end};
-        // Dijkstra's search over the corners, with the start and the end as
-        // two more nodes.
+        if (clear(start, end, from, to)) return {start, end};
+        // A* over the corners, with the start and the end as two more nodes:
+        // the straight way left to the end never overestimates, so the first
+        // path to reach the end is the shortest.
         const std::size_t n = corners.size();
         const std::size_t source = n;
         const std::size_t target = n + 1;
         std::vector<double> far(n + 2, std::numeric_limits<double>::infinity());
         std::vector<std::size_t> before(n + 2, n + 2);
-        std::vector<bool> seenEnd(n, false);
-        for (std::size_t i = 0; i < n; ++i) seenEnd[i] = tangent(i, end) && clear(at(i), end, own);
         using Entry = std::pair<double, std::size_t>;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+        const auto left = [&](std::size_t i) {
+            return i == target ? 0 : length(minus(end, at(i)));
+        };
         for (std::size_t i = 0; i < n; ++i)
-            if (tangent(i, start) && clear(start, at(i), own)) {
+            if (tangent(i, start) && clear(start, at(i), from, to)) {
                 far[i] = length(minus(at(i), start));
                 before[i] = source;
-                open.push({far[i], i});
+                open.push({far[i] + left(i), i});
             }
+        std::vector<bool> done(n + 2, false);
         while (!open.empty()) {
-            const auto [d, i] = open.top();
+            const std::size_t i = open.top().second;
             open.pop();
             if (i == target) break;
-            if (d > far[i]) continue;
+            if (done[i]) continue;
+            done[i] = true;
+            const double d = far[i];
             const auto relax = [&](std::size_t j, double to) {
                 if (d + to >= far[j]) return;
                 far[j] = d + to;
                 before[j] = i;
-                open.push({far[j], j});
+                open.push({far[j] + left(j), j});
             };
-            if (seenEnd[i]) relax(target, length(minus(end, at(i))));
-            for (const std::size_t j : lines[i]) relax(j, length(minus(at(j), at(i))));
+            if (tangent(i, end) && clear(at(i), end, from, to))
+                relax(target, length(minus(end, at(i))));
+            for (const std::size_t j : linesOf(i)) relax(j, length(minus(at(j), at(i))));
         }
         if (before[target] == n + 2) return {start, end};  // walled in: straight
         std::vector<Point> points{end};
@@ -192,12 +191,11 @@ public:
         return points;
     }
 
-    // Whether the segment passes through no obstacle but those of `own`.
-    bool clear(Point p, Point q, const std::vector<std::size_t>& own) const {
+    // Whether the segment passes through no obstacle but those of vertices
+    // `own` and `alsoOwn`.
+    bool clear(Point p, Point q, std::size_t own = none, std::size_t alsoOwn = none) const {
         for (std::size_t v = 0; v < obstacles.size(); ++v)
-            if (std::find(own.begin(), own.end(), v) == own.end() &&
-                passesThrough(p, q, obstacles[v]))
-                return false;
+            if (v != own && v != alsoOwn && passesThrough(p, q, obstacles[v])) return false;
         return true;
     }
 
@@ -211,7 +209,19 @@ private:
     };
     std::vector<Obstacle> obstacles;
     std::vector<Corner> corners;
-    std::vector<std::vector<std::size_t>> lines;  // by corner, the corners it sees
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    // By corner, the corners it sees, once found.
+    mutable std::vector<std::optional<std::vector<std::size_t>>> lines;
+
+    const std::vector<std::size_t>& linesOf(std::size_t i) const {
+        if (!lines[i]) {
+            lines[i].emplace();
+            for (std::size_t j = 0; j < corners.size(); ++j)
+                if (j != i && tangent(i, at(j)) && tangent(j, at(i)) && clear(at(i), at(j)))
+                    lines[i]->push_back(j);
+        }
+        return *lines[i];
+    }
 
     Point at(std::size_t i) const { return obstacles[corners[i].vertex].corners[corners[i].index]; }
 
@@ -354,8 +364,9 @@ private:
             }
         };
         add(frame);
-        // The obstacles near the path: a curve strays little from its lines.
-        const double reach = pitch.x;
+        // The obstacles near the path: a curve strays little from its lines,
+        // and one that strays into an obstacle left out here is not kept.
+        const double reach = pitch.x / 4;
         for (std::size_t v = 0; v < near.size(); ++v) {
             const Obstacle& o = near.of(v);
             if (v == from || v == to || o.high.x < low.x - reach || o.low.x > high.x + reach ||
@@ -508,6 +519,10 @@ std::string drawOnPlaces(const Figure& places, const Dialogue& dialogue, Budget 
                     : "the live drawing routes the edges of up to " +
                           std::to_string(maxRoutedVertices) + " vertices and " +
                           std::to_string(maxRoutedEdges) + " edges: these are drawn straight";
+    // fontconfig's start, which would be a fifth of each child's time, made
+    // once here, where every child inherits it: fontconfig is no part of
+    // Graphviz, and nothing else of this process uses it.
+    static_cast<void>(FcInit());
     if (routable) {
         Attempt attempt = drawnInChild(places, dialogue, true, routing);
         if (attempt.outcome == Attempt::Outcome::done) {
