@@ -5,6 +5,8 @@
 // median and its worst.
 //
 // Usage: build-bench/bench/live_drawing_bench [RUNS]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -95,6 +97,25 @@ double milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// Processor time used so far by this process and the children it waited
+// for, in milliseconds: a loaded machine stretches the clock, not this.
+double processorMilliseconds() {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
+    return total;
+}
+
+void printSpread(const char* what, std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::printf("%s: median %.0f ms, worst %.0f ms\n", what, values[values.size() / 2],
+                values.back());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +129,7 @@ int main(int argc, char** argv) {
     // Each prefix of the session drawn as the live view draws it.
     const Dialogue whole = benchDialogue(60, 150);
     std::vector<double> times;
+    std::vector<double> processor;
     for (int run = 0; run < runs; ++run) {
         picture::LiveDrawing drawing(whole.vertexCount);
         Dialogue typed = whole;
@@ -116,15 +138,29 @@ int main(int argc, char** argv) {
                                whole.pairs.begin() + static_cast<std::ptrdiff_t>(k));
             std::string svg;
             const auto start = std::chrono::steady_clock::now();
+            const double used = processorMilliseconds();
             const std::string problem = drawing.draw(typed, svg);
             times.push_back(milliseconds(std::chrono::steady_clock::now() - start));
+            processor.push_back(processorMilliseconds() - used);
             if (!problem.empty() || !drawing.note().empty()) {
                 std::printf("draw %zu: %s%s\n", k, problem.c_str(), drawing.note().c_str());
                 return 1;
             }
         }
     }
-    std::sort(times.begin(), times.end());
-    std::printf("live draw at 60/150, %zu draws: median %.0f ms, worst %.0f ms\n", times.size(),
-                times[times.size() / 2], times.back());
+    std::printf("live draws at 60/150, pair after pair, %zu of them\n", times.size());
+    printSpread("  on the clock", times);
+    printSpread("  in processor time", processor);
+
+    // Past the routed sizes: one draw of the whole session, straight.
+    for (const auto& [count, pairs] : {std::pair{150, 400}, std::pair{2000, 20000}}) {
+        const Dialogue large = benchDialogue(count, pairs);
+        picture::LiveDrawing drawing(count);
+        std::string svg;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string problem = drawing.draw(large, svg);
+        std::printf("live draw at %d/%d: %.0f ms, %zu bytes%s%s\n", count, pairs,
+                    milliseconds(std::chrono::steady_clock::now() - start), svg.size(),
+                    problem.empty() ? "" : ", failed: ", problem.c_str());
+    }
 }
