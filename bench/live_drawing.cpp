@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <iomanip>
+#include <iostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -83,13 +83,15 @@ void compare(const char* name, const Dialogue& dialogue) {
     const auto today = picture::layOut(graphviz, dialogue, picture::sizeOf(dialogue), budget);
     Figure live = picture::placesFor(dialogue.vertexCount);
     picture::routeOnPlaces(live, dialogue);
-    const auto row = [&](const char* which, const Figure& figure) {
-        std::printf("%-14s %-6s %4d faults %4d overlapping ends  scale %.2f  label %4.1f px\n",
-                    name, which, picture::faultCount(figure, dialogue),
-                    overlappingEnds(figure, dialogue), picture::paneScale(figure),
-                    22 * picture::paneScale(figure));
+    const auto row = [&](const std::string& which, const Figure& figure) {
+        std::cout << std::left << std::setw(14) << name << std::setw(7) << which << std::right
+                  << std::setw(4) << picture::faultCount(figure, dialogue) << " faults "
+                  << std::setw(4) << overlappingEnds(figure, dialogue)
+                  << " overlapping ends  scale " << std::fixed << std::setprecision(2)
+                  << picture::paneScale(figure) << "  label " << std::setprecision(1)
+                  << 22 * picture::paneScale(figure) << " px\n";
     };
-    if (today) row(today->engine.c_str(), *today);
+    if (today) row(today->engine, *today);
     row("live", live);
 }
 
@@ -104,22 +106,22 @@ double processorMilliseconds() {
     for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage usage{};
         getrusage(who, &usage);
-        total += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
     return total;
 }
 
 void printSpread(const char* what, std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    std::printf("%s: median %.0f ms, worst %.0f ms\n", what, values[values.size() / 2],
-                values.back());
+    std::cout << what << ": median " << std::fixed << std::setprecision(0)
+              << values[values.size() / 2] << " ms, worst " << values.back() << " ms\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 1;
+    const int runs = argc > 1 ? std::stoi(argv[1]) : 1;
     compare("Example5", dialogueOf(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
     compare("Six", dialogueOf(6, {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {1, 4}}));
     compare("Bench12/25", benchDialogue(12, 25));
@@ -143,12 +145,12 @@ int main(int argc, char** argv) {
             times.push_back(milliseconds(std::chrono::steady_clock::now() - start));
             processor.push_back(processorMilliseconds() - used);
             if (!problem.empty() || !drawing.note().empty()) {
-                std::printf("draw %zu: %s%s\n", k, problem.c_str(), drawing.note().c_str());
+                std::cout << "draw " << k << ": " << problem << drawing.note() << '\n';
                 return 1;
             }
         }
     }
-    std::printf("live draws at 60/150, pair after pair, %zu of them\n", times.size());
+    std::cout << "live draws at 60/150, pair after pair, " << times.size() << " of them\n";
     printSpread("  on the clock", times);
     printSpread("  in processor time", processor);
 
@@ -159,8 +161,8 @@ int main(int argc, char** argv) {
         std::string svg;
         const auto start = std::chrono::steady_clock::now();
         const std::string problem = drawing.draw(large, svg);
-        std::printf("live draw at %d/%d: %.0f ms, %zu bytes%s%s\n", count, pairs,
-                    milliseconds(std::chrono::steady_clock::now() - start), svg.size(),
-                    problem.empty() ? "" : ", failed: ", problem.c_str());
+        std::cout << "live draw at " << count << '/' << pairs << ": " << std::setprecision(0)
+                  << milliseconds(std::chrono::steady_clock::now() - start) << " ms, " << svg.size()
+                  << " bytes" << (problem.empty() ? "" : ", failed: ") << problem << '\n';
     }
 }

@@ -98,15 +98,15 @@ bool passesThrough(Point p, Point q, const Obstacle& o) {
     double enter = 0;
     double leave = 1;
     for (std::size_t i = 0; i < o.corners.size(); ++i) {
-        // Inside this side's half-plane where dist + t * along < 0.
+        // Inside this side's half-plane where dist + t * toward < 0.
         const double dist = dot(o.normals[i], minus(p, o.corners[i])) + touching;
-        const double along = dot(o.normals[i], d);
-        if (along == 0) {
+        const double toward = dot(o.normals[i], d);
+        if (toward == 0) {
             if (dist >= 0) return false;
             continue;
         }
-        const double t = -dist / along;
-        if (along < 0)
+        const double t = -dist / toward;
+        if (toward < 0)
             enter = std::max(enter, t);
         else
             leave = std::min(leave, t);
@@ -374,8 +374,10 @@ private:
                 continue;
             add(o.corners);
         }
-        std::vector<Ppoint_t> points;
-        for (const Point& p : path) points.push_back({p.x, p.y});
+        std::vector<Ppoint_t> points(path.size());
+        std::transform(path.begin(), path.end(), points.begin(), [](Point p) {
+            return Ppoint_t{p.x, p.y};
+        });
         const Ppolyline_t lines{points.data(), static_cast<int>(points.size())};
         std::array<Pvector_t, 2> slopes{};
         Ppolyline_t curve{nullptr, 0};
@@ -383,9 +385,11 @@ private:
                          &curve) != 0 ||
             curve.pn < 4)
             return {};
-        Route route;
-        for (int i = 0; i < curve.pn; ++i) route.push_back({curve.ps[i].x, curve.ps[i].y});
-        return route;
+        Route curved(static_cast<std::size_t>(curve.pn));
+        std::transform(curve.ps, curve.ps + curve.pn, curved.begin(), [](Ppoint_t p) {
+            return Point{p.x, p.y};
+        });
+        return curved;
     }
 
     // Whether `route` keeps off every obstacle but those of its ends, and
@@ -447,7 +451,8 @@ Figure placesFor(int vertexCount) {
         high = {std::max(high.x, p.x), std::max(high.y, p.y)};
     }
     const Point border = plus(times(rules.vertexSize, 0.5), {frameMargin, frameMargin});
-    for (Point& p : figure.at) p = plus(minus(p, low), border);
+    std::transform(figure.at.begin(), figure.at.end(), figure.at.begin(),
+                   [low, border](Point p) { return plus(minus(p, low), border); });
     if (count > 0) {
         figure.width = high.x - low.x + 2 * border.x;
         figure.height = high.y - low.y + 2 * border.y;

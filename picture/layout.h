@@ -67,9 +67,9 @@ std::string failureOf(Attempt::Outcome outcome);
 // overlap; the points the two edges of an opposite pair come apart by.
 struct RoutingRules {
     Point vertexSize;
-    double margin;
-    double endGap;
-    double oppositeGap;
+    double margin = 0;
+    double endGap = 0;
+    double oppositeGap = 0;
 };
 
 RoutingRules routingRules();

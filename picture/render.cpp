@@ -176,7 +176,8 @@ std::optional<std::string> pageDrawing(const Graphviz& graphviz, const Dialogue&
         // Graphviz draws the box of all it draws; an empty cluster the size
         // of the figure makes that the figure's, which nothing drawn passes.
         Cgraph::set(g.get(), "notranslate", "true");
-        Agraph_t* const box = agsubg(g.get(), const_cast<char*>(frameName), 1);
+        std::string name = frameName;  // cgraph takes a char* that it only reads
+        Agraph_t* const box = agsubg(g.get(), name.data(), 1);
         Cgraph::set(box, "bb",
                     "0,0," + std::to_string(layout.width) + ',' + std::to_string(layout.height));
         Cgraph::set(box, "style", "invis");

@@ -4,7 +4,9 @@
 // drawn with straight edges and a note that says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <regex>
 #include <set>
@@ -126,11 +128,10 @@ picture::Figure figureOf(const std::string& svg, const Dialogue& dialogue) {
 bool straight(const picture::Route& route) {
     const picture::Point a = route.front();
     const picture::Point b = route.back();
-    for (const picture::Point& p : route)
-        if (std::abs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) >
-            0.02 * std::hypot(b.x - a.x, b.y - a.y) + 0.1)
-            return false;
-    return true;
+    return std::all_of(route.begin(), route.end(), [a, b](picture::Point p) {
+        return std::abs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) <=
+               0.02 * std::hypot(b.x - a.x, b.y - a.y) + 0.1;
+    });
 }
 
 TEST(LiveDrawing, VerticesHoldStillAsTheSessionGrowsAndTheLastDrawingHasNoFault) {
@@ -162,12 +163,13 @@ TEST(LiveDrawing, VerticesHoldStillAsTheSessionGrowsAndTheLastDrawingHasNoFault)
 }
 
 TEST(LiveDrawing, ARoutingThatFailsOrAGraphTooLargeIsDrawnStraightWithANote) {
-    const struct {
-        const char* name;
+    struct Plainer {
+        const char* name = "";
         Dialogue dialogue;
-        picture::Budget routing;
-        const char* note;
-    } plainer[] = {
+        picture::Budget routing{};
+        const char* note = "";
+    };
+    const std::vector<Plainer> plainer{
         // No time at all: the routing child is killed before it starts.
         {"OutOfTime",
          dialogueOf(6, {{0, 3}, {1, 4}, {2, 5}, {3, 0}}),
