@@ -60,31 +60,40 @@ Point unit(Point a) {
 }
 Point leftOf(Point direction) { return {-direction.y, direction.x}; }
 
-// A vertex as routes see it: the octagon round its outline grown by a
-// margin, counter-clockwise, with the outward normal of each side.
+// A vertex as routes see it: an octagon round every point within a margin
+// of its ellipse, counter-clockwise, with the outward normal of each side.
 struct Obstacle {
     std::vector<Point> corners;
     std::vector<Point> normals;  // of the side from corner i to corner i + 1
     Point low, high;             // its box
 };
 
-Obstacle around(Point centre, Point half) {
-    // The octagon whose sides touch the ellipse at its axes and half-way
-    // between them: its corners lie on the ellipse's box and on its
-    // tangents there.
-    const double k = std::sqrt(2.0) - 1;
-    const double a = half.x;
-    const double b = half.y;
+Obstacle around(Point centre, Point half, double margin) {
+    // Each side lies `margin` beyond the ellipse's tangent of the same
+    // direction, across its axes and its diagonals: growing the axes by
+    // the margin instead would come nearer than that between them.
+    std::vector<Point> normals;
+    std::vector<double> reach;
+    for (int side = 0; side < 8; ++side) {
+        const Point n{std::cos(side * M_PI / 4), std::sin(side * M_PI / 4)};
+        normals.push_back(n);
+        reach.push_back(std::hypot(half.x * n.x, half.y * n.y) + margin);
+    }
     Obstacle o;
-    for (const Point p : {Point{a, -k * b}, Point{a, k * b}, Point{k * a, b}, Point{-k * a, b},
-                          Point{-a, k * b}, Point{-a, -k * b}, Point{-k * a, -b}, Point{k * a, -b}})
-        o.corners.push_back(plus(centre, p));
+    for (std::size_t i = 0; i < normals.size(); ++i) {
+        const std::size_t j = (i + 1) % normals.size();
+        const Point a = normals[i];
+        const Point b = normals[j];
+        const double det = cross(a, b);
+        o.corners.push_back(plus(centre, {(reach[i] * b.y - reach[j] * a.y) / det,
+                                          (a.x * reach[j] - b.x * reach[i]) / det}));
+    }
     for (std::size_t i = 0; i < o.corners.size(); ++i) {
         const Point side = minus(o.corners[(i + 1) % o.corners.size()], o.corners[i]);
         o.normals.push_back(unit({side.y, -side.x}));
     }
-    o.low = minus(centre, half);
-    o.high = plus(centre, half);
+    o.low = minus(centre, plus(half, {margin, margin}));
+    o.high = plus(centre, plus(half, {margin, margin}));
     return o;
 }
 
@@ -130,8 +139,7 @@ class Obstacles {
 public:
     Obstacles(const Figure& figure, double margin) {
         for (std::size_t v = 0; v < figure.at.size(); ++v)
-            obstacles.push_back(
-                around(figure.at[v], plus(times(figure.size[v], 0.5), Point{margin, margin})));
+            obstacles.push_back(around(figure.at[v], times(figure.size[v], 0.5), margin));
         for (std::size_t v = 0; v < obstacles.size(); ++v)
             for (std::size_t c = 0; c < obstacles[v].corners.size(); ++c) {
                 const Point p = obstacles[v].corners[c];
@@ -297,24 +305,51 @@ public:
           near(f, r.margin),
           frame{{0, 0}, {f.width, 0}, {f.width, f.height}, {0, f.height}} {}
 
-    // The route from `from` to `to`, or, with `apart`, one of an opposite
-    // pair, run `apart` points to the left of the path they share.
+    // The route from the centre of `from` to that of `to`, or, with `apart`,
+    // one of an opposite pair, run `apart` points to the left of the path
+    // they share.
     Route route(std::size_t from, std::size_t to, double apart) const {
         if (from == to) return loop(from);
         const Obstacles& by = apart == 0 ? near : wide();
         std::vector<Point> path = by.path(from, to, figure.at[from], figure.at[to]);
         if (apart != 0) path = besides(path, apart);
-        // The path from outline to outline.
-        const std::size_t first = firstOutside(path, from, false);
-        const std::size_t last = firstOutside(path, to, true);
-        if (first > last) return {};
-        std::vector<Point> cut(path.begin() + static_cast<std::ptrdiff_t>(first),
-                               path.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        return following(path, from, to);
+    }
+
+    // The route between two points on the outlines of `from` and `to`,
+    // where spreading has moved a route's ends.
+    Route between(std::size_t from, std::size_t to, Point start, Point end) const {
+        return following(near.path(from, to, start, end), from, to);
+    }
+
+    // The route along `path`, which runs from within `from` to within `to`.
+    Route following(const std::vector<Point>& path, std::size_t from, std::size_t to) const {
+        // The path from outline to outline: its bends outside both vertices,
+        // between the points where it leaves the one and meets the other.
+        std::vector<Point> cut;
+        for (std::size_t i = 1; i + 1 < path.size(); ++i)
+            if (outside(path[i], from) && outside(path[i], to)) cut.push_back(path[i]);
+        const Point leaving = cut.empty() ? path.back() : cut.front();
+        const Point meeting = cut.empty() ? path.front() : cut.back();
         cut.insert(cut.begin(),
-                   onOutline(path[first - 1], path[first], figure.at[from], figure.size[from]));
-        cut.push_back(onOutline(path[last + 1], path[last], figure.at[to], figure.size[to]));
+                   onOutline(path.front(), leaving, figure.at[from], figure.size[from]));
+        cut.push_back(onOutline(path.back(), meeting, figure.at[to], figure.size[to]));
         Route smooth = smoothed(cut, from, to);
         return keepsClear(smooth, from, to) ? smooth : straightPieces(cut);
+    }
+
+    // Whether `route` keeps off every obstacle but those of its ends, and
+    // within the frame.
+    bool keepsClear(const Route& route, std::size_t from, std::size_t to) const {
+        if (route.size() < 4) return false;
+        for (std::size_t i = 0; i + 3 < route.size(); i += 3)
+            for (int s = 0; s <= 32; ++s) {
+                const Point p = along(&route[i], s / 32.0);
+                if (p.x < 0 || p.y < 0 || p.x > figure.width || p.y > figure.height) return false;
+                for (std::size_t v = 0; v < near.size(); ++v)
+                    if (v != from && v != to && inside(p, near.of(v))) return false;
+            }
+        return true;
     }
 
 private:
@@ -329,21 +364,9 @@ private:
         return *far;
     }
 
-    // The index of the first point of `path` outside the vertex `v`, from
-    // its start, or from its end with `fromEnd`; a path's end lies within.
-    std::size_t firstOutside(const std::vector<Point>& path, std::size_t v, bool fromEnd) const {
-        const auto outside = [&](Point p) {
-            return std::hypot((p.x - figure.at[v].x) / (figure.size[v].x / 2),
-                              (p.y - figure.at[v].y) / (figure.size[v].y / 2)) > 1;
-        };
-        if (!fromEnd) {
-            std::size_t i = 1;
-            while (i + 1 < path.size() && !outside(path[i])) ++i;
-            return i;
-        }
-        std::size_t i = path.size() - 2;
-        while (i > 0 && !outside(path[i])) --i;
-        return i;
+    bool outside(Point p, std::size_t v) const {
+        return std::hypot((p.x - figure.at[v].x) / (figure.size[v].x / 2),
+                          (p.y - figure.at[v].y) / (figure.size[v].y / 2)) > 1;
     }
 
     // Graphviz's curves through the path's lines, kept off every obstacle but
@@ -390,20 +413,6 @@ private:
             return Point{p.x, p.y};
         });
         return curved;
-    }
-
-    // Whether `route` keeps off every obstacle but those of its ends, and
-    // within the frame.
-    bool keepsClear(const Route& route, std::size_t from, std::size_t to) const {
-        if (route.size() < 4) return false;
-        for (std::size_t i = 0; i + 3 < route.size(); i += 3)
-            for (int s = 0; s <= 32; ++s) {
-                const Point p = along(&route[i], s / 32.0);
-                if (p.x < 0 || p.y < 0 || p.x > figure.width || p.y > figure.height) return false;
-                for (std::size_t v = 0; v < near.size(); ++v)
-                    if (v != from && v != to && inside(p, near.of(v))) return false;
-            }
-        return true;
     }
 
     // A small loop on the right of vertex `v`.
@@ -468,17 +477,18 @@ void routeOnPlaces(Figure& figure, const Dialogue& dialogue) {
         if (pair.outcome == Pair::Outcome::added) added[{pair.from, pair.to}] = true;
     figure.routes.assign(dialogue.pairs.size(), Route{});
     std::vector<Ends> ends(dialogue.pairs.size());
+    std::vector<bool> opposite(dialogue.pairs.size(), false);
     for (std::size_t k = 0; k < dialogue.pairs.size(); ++k) {
         const Pair& pair = dialogue.pairs[k];
         ends[k] = {pair.from, pair.to};
         if (pair.outcome != Pair::Outcome::added) continue;
         // The two of an opposite pair each to its own left of the path they
         // share, the lower vertex's edge first: they come apart by twice that.
-        const bool opposite = pair.from != pair.to && added.count({pair.to, pair.from}) > 0;
-        const double apart = opposite ? rules.oppositeGap / 2 + 0.5 : 0;
+        opposite[k] = pair.from != pair.to && added.count({pair.to, pair.from}) > 0;
+        const double apart = opposite[k] ? rules.oppositeGap / 2 + 0.5 : 0;
         const auto from = static_cast<std::size_t>(pair.from);
         const auto to = static_cast<std::size_t>(pair.to);
-        if (!opposite || pair.from < pair.to) {
+        if (!opposite[k] || pair.from < pair.to) {
             figure.routes[k] = router.route(from, to, apart);
         } else {
             Route back = router.route(to, from, -apart);
@@ -486,7 +496,22 @@ void routeOnPlaces(Figure& figure, const Dialogue& dialogue) {
             figure.routes[k] = back;
         }
     }
+    // Spreading turns a route's ends a little, and a long straight one may
+    // then come near a vertex it passed: that one is routed again between
+    // its new ends, or, one of an opposite pair, which would then no longer
+    // run apart, keeps its ends.
+    const std::vector<Route> unspread = figure.routes;
     spreadEnds(figure, ends, rules.endGap);
+    for (std::size_t k = 0; k < figure.routes.size(); ++k) {
+        Route& route = figure.routes[k];
+        const auto from = static_cast<std::size_t>(ends[k].from);
+        const auto to = static_cast<std::size_t>(ends[k].to);
+        if (route.empty() || router.keepsClear(route, from, to)) continue;
+        const Route again = opposite[k] || from == to
+                                ? Route{}
+                                : router.between(from, to, route.front(), route.back());
+        route = router.keepsClear(again, from, to) ? again : unspread[k];
+    }
 }
 
 namespace {

@@ -134,6 +134,26 @@ bool straight(const picture::Route& route) {
     });
 }
 
+// Two ends of routes at one vertex nearer than an arrowhead's base is
+// wide: their arrowheads, at either end, would overlap.
+int crowdedEnds(const picture::Figure& figure, const Dialogue& dialogue) {
+    std::vector<std::vector<picture::Point>> ends(figure.at.size());
+    for (std::size_t k = 0; k < figure.routes.size(); ++k) {
+        const picture::Route& route = figure.routes[k];
+        if (route.empty()) continue;
+        ends.at(static_cast<std::size_t>(dialogue.pairs[k].from)).push_back(route.front());
+        ends.at(static_cast<std::size_t>(dialogue.pairs[k].to)).push_back(route.back());
+    }
+    int count = 0;
+    for (const auto& round : ends)
+        for (std::size_t i = 0; i < round.size(); ++i)
+            for (std::size_t j = i + 1; j < round.size(); ++j)
+                if (std::hypot(round[i].x - round[j].x, round[i].y - round[j].y) <
+                    picture::arrowLength - 0.5)
+                    ++count;
+    return count;
+}
+
 TEST(LiveDrawing, VerticesHoldStillAsTheSessionGrowsAndTheLastDrawingHasNoFault) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -155,6 +175,7 @@ TEST(LiveDrawing, VerticesHoldStillAsTheSessionGrowsAndTheLastDrawingHasNoFault)
         }
         const picture::Figure figure = figureOf(svg, whole);
         EXPECT_EQ(picture::faultCount(figure, whole), 0);
+        EXPECT_EQ(crowdedEnds(figure, whole), 0);
         for (std::size_t k = 0; k < whole.pairs.size(); ++k)
             if (whole.pairs[k].outcome == Pair::Outcome::added) {
                 EXPECT_GE(figure.routes[k].size(), 4U) << "pair " << k;
