@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
-#include <map>
 #include <optional>
 #include <queue>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -150,8 +150,8 @@ public:
         lines.resize(corners.size());
     }
 
-    // The shortest path from the centre of vertex `from` to that of `to`,
-    // through no obstacle but theirs.
+    // The shortest path from `start` to `end`, points within or on the
+    // obstacles of vertices `from` and `to`, through no obstacle but theirs.
     std::vector<Point> path(std::size_t from, std::size_t to, Point start, Point end) const {
         if (clear(start, end, from, to)) return {start, end};
         // A* over the corners, with the start and the end as two more nodes:
@@ -364,6 +364,7 @@ private:
         return *far;
     }
 
+    // Whether `p` lies outside the drawn outline of vertex `v`.
     bool outside(Point p, std::size_t v) const {
         return std::hypot((p.x - figure.at[v].x) / (figure.size[v].x / 2),
                           (p.y - figure.at[v].y) / (figure.size[v].y / 2)) > 1;
@@ -371,7 +372,7 @@ private:
 
     // Graphviz's curves through the path's lines, kept off every obstacle but
     // those of its ends and within the frame.
-    Route smoothed(std::vector<Point> path, std::size_t from, std::size_t to) const {
+    Route smoothed(const std::vector<Point>& path, std::size_t from, std::size_t to) const {
         Point low = path.front();
         Point high = low;
         for (const Point& p : path) {
@@ -472,9 +473,9 @@ Figure placesFor(int vertexCount) {
 void routeOnPlaces(Figure& figure, const Dialogue& dialogue) {
     const RoutingRules rules = routingRules();
     const Router router(figure, rules);
-    std::map<std::pair<int, int>, bool> added;
+    std::set<std::pair<int, int>> added;
     for (const Pair& pair : dialogue.pairs)
-        if (pair.outcome == Pair::Outcome::added) added[{pair.from, pair.to}] = true;
+        if (pair.outcome == Pair::Outcome::added) added.insert({pair.from, pair.to});
     figure.routes.assign(dialogue.pairs.size(), Route{});
     std::vector<Ends> ends(dialogue.pairs.size());
     std::vector<bool> opposite(dialogue.pairs.size(), false);
