@@ -24,16 +24,19 @@ using picture::Dialogue;
 using picture::Pair;
 using Edges = std::vector<std::pair<int, int>>;
 
-// The dialogue of `pairs` on `count` vertices, a pair typed again marked as
-// the program marks it.
+// The dialogue of `pairs` on `count` vertices, a pair typed again or one
+// that names no vertex marked as the program marks it.
 Dialogue dialogueOf(int count, const Edges& pairs) {
     Dialogue dialogue;
     dialogue.vertexCount = count;
     std::set<std::pair<int, int>> added;
     for (const auto& [from, to] : pairs) {
-        const bool again = !added.insert({from, to}).second;
-        dialogue.pairs.push_back(
-            {again ? Pair::Outcome::duplicate : Pair::Outcome::added, from, to, 0});
+        Pair::Outcome outcome = Pair::Outcome::added;
+        if (from < 0 || from >= count || to < 0 || to >= count)
+            outcome = Pair::Outcome::outOfBounds;
+        else if (!added.insert({from, to}).second)
+            outcome = Pair::Outcome::duplicate;
+        dialogue.pairs.push_back({outcome, from, to, 0});
     }
     return dialogue;
 }
@@ -67,7 +70,8 @@ struct Case {
 const std::vector<Case>& cases() {
     static const std::vector<Case> all{
         {"OneVertex", 1, {{0, 0}}},
-        {"Example", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+        // With a pair typed twice and one past the vertices, which add nothing.
+        {"Example", 5, {{0, 1}, {1, 2}, {1, 2}, {2, 3}, {3, 9}, {3, 4}}},
         {"SixWithACrossing", 6, {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {1, 4}}},
         {"RingWithChords", 12, ring(12, {{0, 6}, {3, 9}, {2, 7}, {10, 4}, {6, 0}})},
         // In rows: pairs along a row and down a column, each side of a
