@@ -360,7 +360,7 @@ private:
     std::vector<Point> frame;
 
     const Obstacles& wide() const {
-        if (!far) far.emplace(figure, rules.margin + rules.oppositeGap / 2 + 1);
+        if (!far) far.emplace(figure, rules.margin + rules.oppositeGap / 2 + 3);
         return *far;
     }
 
@@ -486,7 +486,7 @@ void routeOnPlaces(Figure& figure, const Dialogue& dialogue) {
         // The two of an opposite pair each to its own left of the path they
         // share, the lower vertex's edge first: they come apart by twice that.
         opposite[k] = pair.from != pair.to && added.count({pair.to, pair.from}) > 0;
-        const double apart = opposite[k] ? rules.oppositeGap / 2 + 0.5 : 0;
+        const double apart = opposite[k] ? rules.oppositeGap / 2 + 2.5 : 0;
         const auto from = static_cast<std::size_t>(pair.from);
         const auto to = static_cast<std::size_t>(pair.to);
         if (!opposite[k] || pair.from < pair.to) {
@@ -513,6 +513,12 @@ void routeOnPlaces(Figure& figure, const Dialogue& dialogue) {
                                 : router.between(from, to, route.front(), route.back());
         route = router.keepsClear(again, from, to) ? again : unspread[k];
     }
+    // Graphviz frames a drawing by its routes' control points too: one
+    // beyond the frame is brought onto it, so that the frame, and every
+    // vertex within it, holds still. The frame is far from every vertex.
+    for (Route& route : figure.routes)
+        for (Point& p : route)
+            p = {std::clamp(p.x, 0.0, figure.width), std::clamp(p.y, 0.0, figure.height)};
 }
 
 namespace {

@@ -80,6 +80,7 @@ const std::vector<Case>& cases() {
          20,
          {{0, 3}, {3, 0}, {0, 15}, {15, 0}, {1, 2}, {2, 1}, {5, 9}, {9, 5}, {6, 6}, {4, 19}}},
         {"SelfLoops", 5, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 0}, {3, 3}, {4, 3}, {4, 4}}},
+        {"Ring30WithChords", 30, ring(30, {{0, 15}, {5, 20}, {10, 25}, {29, 1}})},
         {"Bench12", 12, benchPairs(12, 25)},
         {"Bench30", 30, benchPairs(30, 60)},
         {"Bench60", 60, benchPairs(60, 150)},
@@ -185,6 +186,27 @@ TEST(LiveDrawing, VerticesHoldStillAsTheSessionGrowsAndTheLastDrawingHasNoFault)
                 EXPECT_GE(figure.routes[k].size(), 4U) << "pair " << k;
             }
     }
+}
+
+// Most pairs of eight vertices typed both ways, side by side round one
+// circle: each of an opposite pair stays to its own side of the other.
+TEST(LiveDrawing, OppositePairsOfADenseGraphRunApart) {
+    const Dialogue dense = dialogueOf(
+        8, {{0, 1}, {6, 4}, {4, 5}, {5, 2}, {6, 7}, {5, 1}, {3, 5}, {4, 7}, {6, 2}, {3, 7},
+            {5, 6}, {0, 2}, {0, 6}, {2, 4}, {4, 2}, {2, 7}, {2, 0}, {5, 3}, {7, 4}, {6, 3},
+            {7, 1}, {4, 0}, {1, 3}, {1, 2}, {7, 6}, {2, 3}, {4, 6}, {3, 2}, {0, 4}, {7, 0},
+            {1, 6}, {6, 1}, {4, 1}, {2, 5}, {0, 3}, {5, 0}, {6, 0}, {6, 5}, {1, 5}, {2, 1},
+            {5, 7}, {1, 4}, {4, 3}, {3, 0}, {7, 3}, {0, 5}, {5, 4}});
+    picture::LiveDrawing drawing(dense.vertexCount);
+    std::string svg;
+    ASSERT_EQ(drawing.draw(dense, svg), "");
+    const picture::Figure figure = figureOf(svg, dense);
+    std::vector<picture::Ends> ends;
+    for (const Pair& pair : dense.pairs) ends.push_back({pair.from, pair.to});
+    EXPECT_EQ(picture::drawnAsOne(figure, ends, picture::routingRules().oppositeGap,
+                                  picture::arrowLength),
+              0);
+    EXPECT_EQ(picture::faultCount(figure, dense), 0);
 }
 
 TEST(LiveDrawing, ARoutingThatFailsOrAGraphTooLargeIsDrawnStraightWithANote) {
