@@ -201,8 +201,10 @@ TEST(LiveDrawing, OppositePairsOfADenseGraphRunApart) {
     std::string svg;
     ASSERT_EQ(drawing.draw(dense, svg), "");
     const picture::Figure figure = figureOf(svg, dense);
-    std::vector<picture::Ends> ends;
-    for (const Pair& pair : dense.pairs) ends.push_back({pair.from, pair.to});
+    std::vector<picture::Ends> ends(dense.pairs.size());
+    std::transform(dense.pairs.begin(), dense.pairs.end(), ends.begin(), [](const Pair& pair) {
+        return picture::Ends{pair.from, pair.to};
+    });
     EXPECT_EQ(picture::drawnAsOne(figure, ends, picture::routingRules().oppositeGap,
                                   picture::arrowLength),
               0);
