@@ -45,6 +45,8 @@ const double loopReach = 28;
 // it from one that crashed.
 constexpr Budget plainBudget{std::chrono::seconds(30), std::chrono::seconds(60),
                              std::size_t{64} << 20};
+// Rounds of spreading the ends round each vertex.
+const int spreadRounds = 3;
 // Points by which the lines that bound a route may be touched.
 const double touching = 0.01;
 
@@ -427,6 +429,33 @@ private:
     }
 };
 
+// The ends of the routes spread round each vertex, as far as each route
+// keeps clear; `opposite` says, by pair, which is one of an opposite pair.
+void spreadKeepingClear(Figure& figure, const Router& router, const std::vector<Ends>& ends,
+                        const std::vector<bool>& opposite) {
+    const double gap = routingRules().endGap;
+    // Spreading turns a route's ends a little, and a long straight one may
+    // then come near a vertex it passed: that one is routed again between
+    // its new ends, or, one of an opposite pair, which would then no longer
+    // run apart, keeps the ends it had. The ends spread round those that
+    // stayed, again: on the densest graph tried, 8 vertices and 47 pairs,
+    // one round left 14 pairs of ends too close, three 4, ten still 3.
+    for (int round = 0; round < spreadRounds; ++round) {
+        const std::vector<Route> unspread = figure.routes;
+        spreadEnds(figure, ends, gap);
+        for (std::size_t k = 0; k < figure.routes.size(); ++k) {
+            Route& route = figure.routes[k];
+            const auto from = static_cast<std::size_t>(ends[k].from);
+            const auto to = static_cast<std::size_t>(ends[k].to);
+            if (route.empty() || router.keepsClear(route, from, to)) continue;
+            const Route again = opposite[k] || from == to
+                                    ? Route{}
+                                    : router.between(from, to, route.front(), route.back());
+            route = router.keepsClear(again, from, to) ? again : unspread[k];
+        }
+    }
+}
+
 }  // namespace
 
 Figure placesFor(int vertexCount) {
@@ -497,22 +526,7 @@ void routeOnPlaces(Figure& figure, const Dialogue& dialogue) {
             figure.routes[k] = back;
         }
     }
-    // Spreading turns a route's ends a little, and a long straight one may
-    // then come near a vertex it passed: that one is routed again between
-    // its new ends, or, one of an opposite pair, which would then no longer
-    // run apart, keeps its ends.
-    const std::vector<Route> unspread = figure.routes;
-    spreadEnds(figure, ends, rules.endGap);
-    for (std::size_t k = 0; k < figure.routes.size(); ++k) {
-        Route& route = figure.routes[k];
-        const auto from = static_cast<std::size_t>(ends[k].from);
-        const auto to = static_cast<std::size_t>(ends[k].to);
-        if (route.empty() || router.keepsClear(route, from, to)) continue;
-        const Route again = opposite[k] || from == to
-                                ? Route{}
-                                : router.between(from, to, route.front(), route.back());
-        route = router.keepsClear(again, from, to) ? again : unspread[k];
-    }
+    spreadKeepingClear(figure, router, ends, opposite);
     // Graphviz frames a drawing by its routes' control points too: one
     // beyond the frame is brought onto it, so that the frame, and every
     // vertex within it, holds still. The frame is far from every vertex.
