@@ -329,25 +329,9 @@ bool decode(const std::string& bytes, Figure& figure) {
     return !text.fail();
 }
 
-// What went wrong in a routing attempt, for the note.
-std::string failureOf(Attempt::Outcome outcome) {
-    switch (outcome) {
-        case Attempt::Outcome::outOfCpu:
-            return "ran out of time";
-        case Attempt::Outcome::timedOut:
-            return "was still waiting at the wall-clock limit";
-        case Attempt::Outcome::outOfMemory:
-            return "ran out of memory";
-        case Attempt::Outcome::crashed:
-            return "crashed";
-        default:
-            return "failed";
-    }
-}
-
 // An edge over a vertex, vertices over one another and opposite edges drawn
 // as one, all counted alike.
-int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
+int faultsOf(const Figure& layout, const std::vector<Ends>& ends) {
     return crossings(layout, ends) + overlaps(layout) +
            drawnAsOne(layout, ends, oppositeGap, arrowLength);
 }
@@ -431,6 +415,27 @@ double filled(const Layout& layout) { return paneScale(layout); }
 }  // namespace
 
 double paneScale(const Figure& figure) { return fill(figure, pane, padInches * pointsPerInch); }
+
+std::string failureOf(Attempt::Outcome outcome) {
+    switch (outcome) {
+        case Attempt::Outcome::outOfCpu:
+            return "ran out of time";
+        case Attempt::Outcome::timedOut:
+            return "was still waiting at the wall-clock limit";
+        case Attempt::Outcome::outOfMemory:
+            return "ran out of memory";
+        case Attempt::Outcome::crashed:
+            return "crashed";
+        default:
+            return "failed";
+    }
+}
+
+RoutingRules routingRules() { return {vertexSize, routingMargin, endGap, oppositeGap}; }
+
+int faultCount(const Figure& figure, const Dialogue& dialogue) {
+    return faultsOf(figure, endsOf(dialogue));
+}
 
 GraphSize sizeOf(const Dialogue& dialogue) { return {dialogue.vertexCount, addedCount(dialogue)}; }
 

@@ -13,6 +13,7 @@
 
 #include "geometry.h"
 #include "graphviz.h"
+#include "isolated.h"
 #include "transcript.h"
 
 namespace picture {
@@ -56,6 +57,27 @@ double paneScale(const Figure& figure);
 
 std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue, GraphSize size,
                              Budget routing);
+
+// What went wrong in a routing attempt, as a note says it: "crashed", "ran out of time".
+std::string failureOf(Attempt::Outcome outcome);
+
+// What every routed drawing keeps to: the size each vertex is drawn at; the
+// points that routes are kept off the drawn outlines while they are routed;
+// the points round an outline between two ends, so that arrowheads never
+// overlap; the points the two edges of an opposite pair come apart by.
+struct RoutingRules {
+    Point vertexSize;
+    double margin = 0;
+    double endGap = 0;
+    double oppositeGap = 0;
+};
+
+RoutingRules routingRules();
+
+// The faults of `figure`, a drawing of the graph after the dialogue's last
+// pair: an edge over a vertex it does not join, vertices overlapping, and
+// opposite edges drawn as one, all counted alike.
+int faultCount(const Figure& figure, const Dialogue& dialogue);
 
 }  // namespace picture
 

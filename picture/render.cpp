@@ -15,6 +15,9 @@ namespace picture {
 
 namespace {
 
+// The cluster that holds a drawing to its figure's frame.
+const char* const frameName = "cluster_frame";
+
 const double sideGap = 72;       // points between the two sides of a picture
 const double titleRise = 40;     // points from the top of a side up to its title
 const double minSideWidth = 96;  // points, so that a narrow graph's titles stay apart
@@ -161,13 +164,24 @@ void declareDrawing(const Cgraph& g) {
     Cgraph::set(g.get(), "id", agnameof(g.get()));
 }
 
-// The page's drawing, as Graphviz's <svg> element alone, slimmed.
+}  // namespace
+
 std::optional<std::string> pageDrawing(const Graphviz& graphviz, const Dialogue& dialogue,
-                                       const Layout& layout) {
+                                       const Layout& layout, Frame frame) {
     const Cgraph g("b-graph");
     declareDrawing(g);
     g.declare(AGEDGE, "dir", "none");  // an edge that Graphviz draws straight, too
     g.declare(AGEDGE, "penwidth", edgeWidth(paneScale(layout)));
+    if (frame == Frame::figure) {
+        // Graphviz draws the box of all it draws; an empty cluster the size
+        // of the figure makes that the figure's, which nothing drawn passes.
+        Cgraph::set(g.get(), "notranslate", "true");
+        std::string name = frameName;  // cgraph takes a char* that it only reads
+        Agraph_t* const box = agsubg(g.get(), name.data(), 1);
+        Cgraph::set(box, "bb",
+                    "0,0," + std::to_string(layout.width) + ',' + std::to_string(layout.height));
+        Cgraph::set(box, "style", "invis");
+    }
     addSide(g, dialogue, layout, Side::before, {}, For::page);
     const LaidOut laidOut(graphviz, g, "nop2");
     if (!laidOut.ok()) return std::nullopt;
@@ -175,10 +189,14 @@ std::optional<std::string> pageDrawing(const Graphviz& graphviz, const Dialogue&
     // The page holds the element itself, without the XML prolog before it.
     const std::size_t start = svg ? svg->find("<svg") : std::string::npos;
     if (start == std::string::npos) return std::nullopt;
-    return slimmed(svg->substr(start), dialogue);
+    std::optional<std::string> drawing = slimmed(svg->substr(start), dialogue);
+    // The cluster's own group is empty: the page has no use for it.
+    const std::string group = std::string("<title>") + frameName + "</title>\n</g>\n";
+    const std::size_t title = drawing ? drawing->find(group) : std::string::npos;
+    const std::size_t opening = title == std::string::npos ? title : drawing->rfind("<g ", title);
+    if (opening != std::string::npos) drawing->erase(opening, title + group.size() - opening);
+    return drawing;
 }
-
-}  // namespace
 
 std::optional<std::string> dotText(const Dialogue& dialogue) {
     char* data = nullptr;
@@ -238,7 +256,8 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
 
 std::optional<std::string> renderPage(const Graphviz& graphviz, const Dialogue& dialogue,
                                       const std::string& name, const Layout& layout) {
-    const std::optional<std::string> drawing = pageDrawing(graphviz, dialogue, layout);
+    const std::optional<std::string> drawing =
+        pageDrawing(graphviz, dialogue, layout, Frame::content);
     if (!drawing) return std::nullopt;
     std::ostringstream page;
     writePage(page, dialogue, name, *drawing);

@@ -39,6 +39,15 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
 // gives both, and puts the arrowhead at the route's end before the reversal
 // and at its start after it, so that an edge and its reversal take the same
 // route. Nothing when Graphviz cannot render it.
+// What a drawing's box is made of: all it draws, or the figure's own width
+// and height from the origin, which holds still while routes come and go.
+enum class Frame { content, figure };
+
+// The page's drawing of `dialogue` at the layout's places: Graphviz's <svg>
+// element, slimmed, as writePage takes it.
+std::optional<std::string> pageDrawing(const Graphviz& graphviz, const Dialogue& dialogue,
+                                       const Layout& layout, Frame frame);
+
 std::optional<std::string> renderPage(const Graphviz& graphviz, const Dialogue& dialogue,
                                       const std::string& name, const Layout& layout);
 
