@@ -11,10 +11,14 @@ namespace picture {
 const char* const usage =
     "usage: graph-picture [-f dot|svg|html|png|pdf] [-r DPI] [--paper a4|letter] [-o FILE] [--]\n"
     "                     [TRANSCRIPT]\n"
+    "       graph-picture --live [--port N] [-o FILE]\n"
     "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
     "The format comes from -f, else from the extension of FILE, else svg;\n"
     "-r gives a png's resolution in dots per inch, from 36 to 1200;\n"
-    "--paper prints a pdf on A4 or Letter, the drawing fitted within its margins.\n";
+    "--paper prints a pdf on A4 or Letter, the drawing fitted within its margins.\n"
+    "--live copies standard input to standard output as it comes and serves its\n"
+    "page at the address it gives, on 127.0.0.1 at port N or one that is free;\n"
+    "-o then writes the page of the whole session to FILE at the end of input.\n";
 
 namespace {
 
@@ -25,6 +29,17 @@ const int maxDpi = 1200;
 // taken for one.
 const int helpOption = 256;
 const int paperOption = 257;
+const int liveOption = 258;
+const int portOption = 259;
+
+// The port --port gives, from 1 to 65535; 0 when it gives none.
+int portOf(const std::string& text) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int port = std::stoi(text);
+    return port <= 65535 ? port : 0;
+}
 
 // The extension of the last name in `path`: "" when it has none.
 std::string extensionOf(const std::string& path) {
@@ -69,6 +84,14 @@ std::string takeOption(int option, const std::string& value, Options& options,
             options.paper = *paper;
             return "";
         }
+        case liveOption:
+            options.live = true;
+            return "";
+        case portOption:
+            options.port = portOf(value);
+            return options.port != 0 ? ""
+                                     : "option --port needs a port from 1 to 65535, not " +
+                                           escapedForMessage(value);
         default:  // helpOption
             options.help = true;
             return "";
@@ -83,6 +106,19 @@ std::string optionProblem(int returned, char** argv) {
     const std::string name = shortOption ? std::string("-") + static_cast<char>(optopt)
                                          : escapedForMessage(argv[optind - 1]);
     return returned == ':' ? "option " + name + " needs a value" : "unknown option " + name;
+}
+
+// A live run serves a page of standard input, and writes one to -o.
+std::string settleLive(const std::string& formatName, bool transcriptNamed, Options& options) {
+    if (!options.live) return options.port != 0 ? "option --port is for --live alone" : "";
+    if (!formatName.empty() && formatName != "html")
+        return "option --live shows a page; it takes no -f " + escapedForMessage(formatName);
+    if (transcriptNamed)
+        return "option --live follows standard input alone, not a transcript's file";
+    if (options.dpi != 0) return "option -r is for a png alone, not a live page";
+    if (options.paper != Paper::own) return "option --paper is for a pdf alone, not a live page";
+    options.format = *formatNamed("html");
+    return "";
 }
 
 // The format from -f, else from the extension of the output's name, else svg.
@@ -105,8 +141,10 @@ std::string settleFormat(const std::string& formatName, Options& options) {
 }  // namespace
 
 std::string readCommandLine(int argc, char** argv, Options& options) {
-    const std::array<option, 3> longOptions{{{"help", no_argument, nullptr, helpOption},
+    const std::array<option, 5> longOptions{{{"help", no_argument, nullptr, helpOption},
                                              {"paper", required_argument, nullptr, paperOption},
+                                             {"live", no_argument, nullptr, liveOption},
+                                             {"port", required_argument, nullptr, portOption},
                                              {nullptr, 0, nullptr, 0}}};
     opterr = 0;  // its problems are said here, in this program's words
     std::string formatName;
@@ -123,6 +161,10 @@ std::string readCommandLine(int argc, char** argv, Options& options) {
         const std::string input = argv[optind];
         if (input.empty()) return "an empty transcript name; - for standard input";
         options.input = input == "-" ? "" : input;
+    }
+    if (options.live || options.port != 0) {
+        std::string problem = settleLive(formatName, !options.input.empty(), options);
+        if (!problem.empty() || options.live) return problem;
     }
     std::string problem = settleFormat(formatName, options);
     if (problem.empty() && options.paper != Paper::own && std::string(options.format.name) != "pdf")

@@ -29,7 +29,8 @@ std::string_view stripped(std::string_view line) {
     return line;
 }
 
-Input::Input(std::istream& stream) : in(stream), buffer(blockSize) {}
+Input::Input(std::istream& stream, bool stillArriving)
+    : in(stream), buffer(blockSize), arriving(stillArriving) {}
 
 bool Input::skip(std::string_view text) {
     ensure(text.size());
@@ -53,7 +54,8 @@ Input::LineEnd Input::findLine(std::size_t limit, std::string_view& line) {
         line = bytes;
         if (searched > limit) return LineEnd::overlong;
         if (textEnded) return LineEnd::endOfText;
-        ensure(searched + blockSize);
+        // One byte more is all that a text still arriving may have.
+        ensure(searched + 1);
     }
 }
 
@@ -65,7 +67,9 @@ void Input::readBlock(std::size_t count) {
     begin = 0;
     if (buffer.size() < count) buffer.resize(count + blockSize);
     in.read(buffer.data() + end, static_cast<std::streamsize>(buffer.size() - end));
-    end += static_cast<std::size_t>(in.gcount());
+    const std::streamsize got = in.gcount();
+    end += static_cast<std::size_t>(got);
+    if (arriving && got > 0 && !in.bad()) in.clear();
     textEnded = !in;
 }
 
