@@ -60,12 +60,16 @@ Input::LineEnd Input::findLine(std::size_t limit, std::string_view& line) {
 }
 
 // Moves what is not consumed to the front, and reads as much as fits after
-// it, the buffer grown to hold `count` bytes.
+// it, the buffer grown to hold `count` bytes. A text that arrives in small
+// pieces is moved only once the room behind it runs short, so that a long
+// line costs no copy for each piece of it.
 void Input::readBlock(std::size_t count) {
-    std::memmove(buffer.data(), buffer.data() + begin, end - begin);
-    end -= begin;
-    begin = 0;
-    if (buffer.size() < count) buffer.resize(count + blockSize);
+    if (buffer.size() - end < blockSize / 2 || buffer.size() - begin < count) {
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+        if (buffer.size() < count) buffer.resize(count + blockSize);
+    }
     in.read(buffer.data() + end, static_cast<std::streamsize>(buffer.size() - end));
     const std::streamsize got = in.gcount();
     end += static_cast<std::size_t>(got);
