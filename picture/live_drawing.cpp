@@ -12,7 +12,7 @@ LiveDrawing::LiveDrawing(int vertexCount) : vertexCount_(vertexCount) {}
 std::string LiveDrawing::draw(const Dialogue& dialogue, std::string& svg) {
     if (dialogue.vertexCount != vertexCount_) return "the live drawing has other vertices";
     Drawing page;
-    const std::string problem = picture::draw(*formatNamed("html"), dialogue, "", {}, page);
+    std::string problem = picture::draw(*formatNamed("html"), dialogue, "", {}, page);
     if (!problem.empty()) return problem;
     const std::size_t start = page.bytes.find("<svg");
     const std::string closing = "</svg>";

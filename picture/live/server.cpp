@@ -90,7 +90,7 @@ LiveServer::LiveServer(Snapshots& served, std::string secret)
     server->set_socket_options([](socket_t sock) {
         const int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        fcntl(sock, F_SETFD, FD_CLOEXEC);
+        fcntl(sock, F_SETFD, FD_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
     });
     server->set_address_family(AF_INET);
     server->set_read_timeout(readSeconds);

@@ -149,27 +149,28 @@ TEST_P(ReadTranscript, GivesTheStepsOrWhereAndWhyItStops) {
 class Pieces : public std::streambuf {
     std::vector<std::string> pieces;
     std::string current;
+    std::size_t given = 0;
 
 public:
-    std::size_t handed = 0;
-
     explicit Pieces(std::vector<std::string> parts) : pieces(std::move(parts)) {}
+
+    std::size_t handed() const { return given; }
 
 protected:
     int_type underflow() override {
         if (gptr() != egptr()) return traits_type::to_int_type(*gptr());
-        if (handed == pieces.size()) return traits_type::eof();
-        current = pieces[handed++];
+        if (given == pieces.size()) return traits_type::eof();
+        current = pieces[given++];
         setg(current.data(), current.data(), current.data() + current.size());
         return traits_type::to_int_type(*gptr());
     }
 
     std::streamsize xsgetn(char* into, std::streamsize count) override {
         if (traits_type::eq_int_type(underflow(), traits_type::eof())) return 0;
-        const std::streamsize given = std::min<std::streamsize>(count, egptr() - gptr());
-        std::copy(gptr(), gptr() + given, into);
-        gbump(static_cast<int>(given));
-        return given;
+        const std::streamsize taken = std::min<std::streamsize>(count, egptr() - gptr());
+        std::copy(gptr(), gptr() + taken, into);
+        gbump(static_cast<int>(taken));
+        return taken;
     }
 };
 
@@ -188,14 +189,15 @@ struct Told {
 
 class StepsTold : public picture::StepObserver {
     const Pieces& text;
+    std::vector<Told> steps;
 
 public:
-    std::vector<Told> told;
-
     explicit StepsTold(const Pieces& pieces) : text(pieces) {}
 
+    const std::vector<Told>& told() const { return steps; }
+
     void stepRead(const Dialogue& dialogue) override {
-        told.push_back({dialogue.pairs.size(), dialogue.reversed, text.handed});
+        steps.push_back({dialogue.pairs.size(), dialogue.reversed, text.handed()});
     }
 };
 
@@ -211,18 +213,18 @@ TEST_P(ReadTranscript, FollowedAsItArrivesReadsTheSameAndTellsEachStep) {
         SCOPED_TRACE(size);
         Pieces pieces(piecesOf(c.text, size));
         std::istream in(&pieces);
-        StepsTold steps(pieces);
+        StepsTold observer(pieces);
         Dialogue dialogue;
-        const Reading reading = picture::followTranscript(in, dialogue, {}, steps);
+        const Reading reading = picture::followTranscript(in, dialogue, {}, observer);
         EXPECT_EQ(describe(reading), describe(expected));
         EXPECT_EQ(dialogue.vertexCount, wholeDialogue.vertexCount);
         EXPECT_EQ(describe(dialogue.pairs), describe(wholeDialogue.pairs));
         EXPECT_EQ(dialogue.reversed, wholeDialogue.reversed);
         if (expected.state != State::whole && expected.state != State::cutShort) continue;
-        ASSERT_EQ(steps.told.size(), dialogue.pairs.size() + (dialogue.reversed ? 2 : 1));
-        for (std::size_t k = 0; k < steps.told.size(); ++k) {
-            EXPECT_EQ(steps.told[k].pairs, std::min(k, dialogue.pairs.size())) << k;
-            EXPECT_EQ(steps.told[k].reversed, k > dialogue.pairs.size()) << k;
+        ASSERT_EQ(observer.told().size(), dialogue.pairs.size() + (dialogue.reversed ? 2 : 1));
+        for (std::size_t k = 0; k < observer.told().size(); ++k) {
+            EXPECT_EQ(observer.told()[k].pairs, std::min(k, dialogue.pairs.size())) << k;
+            EXPECT_EQ(observer.told()[k].reversed, k > dialogue.pairs.size()) << k;
         }
     }
 }
@@ -727,15 +729,15 @@ TEST_P(ReadProgramTranscript, EachStepIsToldBeforeThePieceAfterItsPrompt) {
     }
     Pieces pieces(parts);
     std::istream in(&pieces);
-    StepsTold steps(pieces);
+    StepsTold observer(pieces);
     Dialogue dialogue;
-    const Reading reading = picture::followTranscript(in, dialogue, {}, steps);
+    const Reading reading = picture::followTranscript(in, dialogue, {}, observer);
     ASSERT_EQ(reading.state, State::whole) << describe(reading);
-    ASSERT_EQ(steps.told.size(), dialogue.pairs.size() + 2);
+    ASSERT_EQ(observer.told().size(), dialogue.pairs.size() + 2);
     // The count with the first prompt, pair k with both pieces up to prompt k + 1.
     for (std::size_t k = 0; k <= dialogue.pairs.size(); ++k)
-        EXPECT_EQ(steps.told[k].handed, 2 * k + 1) << "step " << k;
-    EXPECT_EQ(steps.told.back().handed, parts.size());
+        EXPECT_EQ(observer.told()[k].handed, 2 * k + 1) << "step " << k;
+    EXPECT_EQ(observer.told().back().handed, parts.size());
 }
 
 // A terminal of any width from 20 columns wraps the program's lines; a
