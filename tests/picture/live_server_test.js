@@ -109,14 +109,15 @@ test("bounds what a request may hold and how long a client may keep it waiting",
 });
 
 test("serves at the port asked for, and says in one line that a port taken is refused", async () => {
-  const holder = net.createServer();
-  await new Promise((resolve) => holder.listen(0, "127.0.0.1", resolve));
-  const taken = holder.address().port;
-  const refused = spawnSync(PICTURE, ["--live", "--port", String(taken)], { input: "", encoding: "utf8" });
+  // Taken by another run: no two share a port, whatever the library's own options.
+  const holder = await startLive();
+  const taken = holder.port;
+  const refused = spawnSync(PICTURE, ["--live", "--port", String(taken)],
+                            { input: "", encoding: "utf8", timeout: 10000 });
   assert.equal(refused.status, 1);
   assert.equal(refused.stderr,
                `graph-picture: cannot serve the live page at 127.0.0.1:${taken}: Address already in use\n`);
-  await new Promise((resolve) => holder.close(resolve));
+  await endRun(holder);
   const run = await startLive(["--port", String(taken)]);
   assert.equal(run.port, taken);
   await endRun(run);
