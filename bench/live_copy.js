@@ -19,7 +19,8 @@ const promptEnd = " (separated by a space, then return): ";
 
 // A pipeline whose output is watched for the prompts that end in it.
 function pipeline(command) {
-  const child = spawn("sh", ["-c", command], { stdio: ["pipe", "pipe", "ignore"] });
+  // A group of its own, so that the whole pipeline is ended at once.
+  const child = spawn("sh", ["-c", command], { stdio: ["pipe", "pipe", "ignore"], detached: true });
   const run = { child, text: "", prompts: 0, waiting: null };
   child.stdout.setEncoding("latin1");
   child.stdout.on("data", (d) => {
@@ -78,7 +79,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   for (const run of Object.values(runs)) {
     run.child.stdin.end("-1 -1\n");
     await sleep(200);
-    run.child.kill("SIGINT");
+    process.kill(-run.child.pid, "SIGINT");
   }
   const [cat, live] = [summary(times.cat), summary(times.live)];
   const fixed = (n) => n.toFixed(3);

@@ -79,6 +79,7 @@ class Session : public StepObserver {
     bool readerDone = false;
     bool readingProblem = false;
     bool stopping = false;
+    bool writingFinal = false;
 
     std::thread copier;
     std::thread reader;
@@ -103,18 +104,20 @@ public:
         copier = std::thread([this] { copy(); });
     }
 
-    // Ends the serving and the drawing; the copy and the reader may be
-    // waiting for input that never comes, and go with the process.
+    // Ends the serving, once the page of -o, if it is being written, is
+    // whole. The copy and the reader may be waiting for input that never
+    // comes, and the drawer for a drawing, and go with the process.
     int stop() {
         {
-            const std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             stopping = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !writingFinal; });
         }
-        changed.notify_all();
         snapshots.close();
         server.stop();
         listener.join();
-        drawer.join();
+        drawer.detach();
         copier.detach();
         reader.detach();
         return status;
@@ -252,16 +255,32 @@ private:
         }
     }
 
-    // The page of the whole session, as -f html writes it.
+    // The page of the whole session, as -f html writes it, unless the run
+    // is being stopped.
     void writeFinal() {
         Dialogue dialogue;
         {
             const std::lock_guard<std::mutex> lock(mutex);
+            if (stopping) return;
+            writingFinal = true;
             dialogue = read;
         }
+        const auto written = [this] {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                writingFinal = false;
+            }
+            changed.notify_all();
+        };
         Drawing page;
-        std::string problem = draw(options.format, dialogue, nameOf(""), {}, page);
-        if (problem.empty()) problem = writeOutput(options.output, page.bytes);
+        std::string problem;
+        try {
+            problem = draw(options.format, dialogue, nameOf(""), {}, page);
+            if (problem.empty()) problem = writeOutput(options.output, page.bytes);
+        } catch (const std::bad_alloc&) {
+            problem = "out of memory; nothing was written";
+        }
+        written();
         if (!problem.empty()) {
             report(problem);
             status = 1;
