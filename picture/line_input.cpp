@@ -55,7 +55,7 @@ Input::LineEnd Input::findLine(std::size_t limit, std::string_view& line) {
         if (searched > limit) return LineEnd::overlong;
         if (textEnded) return LineEnd::endOfText;
         // One byte more is all that a text still arriving may have.
-        ensure(searched + 1);
+        ensure(searched + (arriving ? 1 : blockSize));
     }
 }
 

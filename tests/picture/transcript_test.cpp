@@ -221,10 +221,12 @@ TEST_P(ReadTranscript, FollowedAsItArrivesReadsTheSameAndTellsEachStep) {
         EXPECT_EQ(describe(dialogue.pairs), describe(wholeDialogue.pairs));
         EXPECT_EQ(dialogue.reversed, wholeDialogue.reversed);
         if (expected.state != State::whole && expected.state != State::cutShort) continue;
-        ASSERT_EQ(observer.told().size(), dialogue.pairs.size() + (dialogue.reversed ? 2 : 1));
-        for (std::size_t k = 0; k < observer.told().size(); ++k) {
-            EXPECT_EQ(observer.told()[k].pairs, std::min(k, dialogue.pairs.size())) << k;
-            EXPECT_EQ(observer.told()[k].reversed, k > dialogue.pairs.size()) << k;
+        const std::vector<Told>& told = observer.told();
+        ASSERT_EQ(told.size(), dialogue.pairs.size() + (dialogue.reversed ? 2 : 1));
+        for (std::size_t k = 0; k < told.size(); ++k) {
+            const Told& step = told[k];
+            EXPECT_EQ(step.pairs, std::min(k, dialogue.pairs.size())) << k;
+            EXPECT_EQ(step.reversed, k > dialogue.pairs.size()) << k;
         }
     }
 }
@@ -733,11 +735,15 @@ TEST_P(ReadProgramTranscript, EachStepIsToldBeforeThePieceAfterItsPrompt) {
     Dialogue dialogue;
     const Reading reading = picture::followTranscript(in, dialogue, {}, observer);
     ASSERT_EQ(reading.state, State::whole) << describe(reading);
-    ASSERT_EQ(observer.told().size(), dialogue.pairs.size() + 2);
+    const std::vector<Told>& told = observer.told();
+    ASSERT_EQ(told.size(), dialogue.pairs.size() + 2);
     // The count with the first prompt, pair k with both pieces up to prompt k + 1.
-    for (std::size_t k = 0; k <= dialogue.pairs.size(); ++k)
-        EXPECT_EQ(observer.told()[k].handed, 2 * k + 1) << "step " << k;
-    EXPECT_EQ(observer.told().back().handed, parts.size());
+    for (std::size_t k = 0; k <= dialogue.pairs.size(); ++k) {
+        const Told& step = told[k];
+        EXPECT_EQ(step.handed, 2 * k + 1) << "step " << k;
+    }
+    const Told& reversal = told.back();
+    EXPECT_EQ(reversal.handed, parts.size());
 }
 
 // A terminal of any width from 20 columns wraps the program's lines; a
