@@ -79,7 +79,11 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   for (const run of Object.values(runs)) {
     run.child.stdin.end("-1 -1\n");
     await sleep(200);
-    process.kill(-run.child.pid, "SIGINT");
+    try {
+      process.kill(-run.child.pid, "SIGINT");
+    } catch {
+      // That pipeline has ended by itself, as `cat` does at the end of its input.
+    }
   }
   const [cat, live] = [summary(times.cat), summary(times.live)];
   const fixed = (n) => n.toFixed(3);
