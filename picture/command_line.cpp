@@ -13,12 +13,16 @@ namespace picture {
 const char* const usage =
     "usage: graph-picture [-f dot|svg|html|png|pdf|slides] [-r DPI] [--paper PAPER] [-o FILE]\n"
     "                     [--] [TRANSCRIPT]\n"
+    "       graph-picture --live [--port N] [-o FILE]\n"
     "Draws a transcript of graph-reversal, read from TRANSCRIPT or standard input.\n"
     "The format comes from -f, else from the extension of FILE, else svg;\n"
     "slides is a PDF of one page a step, FILE.slides.pdf;\n"
     "-r gives a png's resolution in dots per inch, from 36 to 1200;\n"
     "--paper prints a pdf on a4 or letter, the drawing fitted within its margins,\n"
-    "and slides on 16:9 (their own), 4:3, a4 or letter.\n";
+    "and slides on 16:9 (their own), 4:3, a4 or letter.\n"
+    "--live copies standard input to standard output as it comes and serves its\n"
+    "page at the address it gives, on 127.0.0.1 at port N or one that is free;\n"
+    "-o then writes the page of the whole session to FILE at the end of input.\n";
 
 namespace {
 
@@ -29,6 +33,17 @@ const int maxDpi = 1200;
 // taken for one.
 const int helpOption = 256;
 const int paperOption = 257;
+const int liveOption = 258;
+const int portOption = 259;
+
+// The port --port gives, from 1 to 65535; 0 when it gives none.
+int portOf(const std::string& text) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int port = std::stoi(text);
+    return port <= 65535 ? port : 0;
+}
 
 // The extension of the last name in `path`: "" when it has none. A slide
 // deck's is two, ".slides.pdf", whatever the case of its letters.
@@ -83,6 +98,14 @@ std::string takeOption(int option, const std::string& value, Options& options, N
         case paperOption:
             names.paper = value;
             return "";
+        case liveOption:
+            options.live = true;
+            return "";
+        case portOption:
+            options.port = portOf(value);
+            return options.port != 0 ? ""
+                                     : "option --port needs a port from 1 to 65535, not " +
+                                           escapedForMessage(value);
         default:  // helpOption
             options.help = true;
             return "";
@@ -97,6 +120,19 @@ std::string optionProblem(int returned, char** argv) {
     const std::string name = shortOption ? std::string("-") + static_cast<char>(optopt)
                                          : escapedForMessage(argv[optind - 1]);
     return returned == ':' ? "option " + name + " needs a value" : "unknown option " + name;
+}
+
+// A live run serves a page of standard input, and writes one to -o.
+std::string settleLive(const Names& names, bool transcriptNamed, Options& options) {
+    if (!options.live) return options.port != 0 ? "option --port is for --live alone" : "";
+    if (!names.format.empty() && names.format != "html")
+        return "option --live shows a page; it takes no -f " + escapedForMessage(names.format);
+    if (transcriptNamed)
+        return "option --live follows standard input alone, not a transcript's file";
+    if (options.dpi != 0) return "option -r is for a png alone, not a live page";
+    if (!names.paper.empty()) return "option --paper is for a pdf or slides alone, not a live page";
+    options.format = *formatNamed("html");
+    return "";
 }
 
 // The format from -f, else from the extension of the output's name, else svg.
@@ -119,8 +155,10 @@ std::string settleFormat(const std::string& formatName, Options& options) {
 }  // namespace
 
 std::string readCommandLine(int argc, char** argv, Options& options) {
-    const std::array<option, 3> longOptions{{{"help", no_argument, nullptr, helpOption},
+    const std::array<option, 5> longOptions{{{"help", no_argument, nullptr, helpOption},
                                              {"paper", required_argument, nullptr, paperOption},
+                                             {"live", no_argument, nullptr, liveOption},
+                                             {"port", required_argument, nullptr, portOption},
                                              {nullptr, 0, nullptr, 0}}};
     opterr = 0;  // its problems are said here, in this program's words
     Names names;
@@ -136,6 +174,10 @@ std::string readCommandLine(int argc, char** argv, Options& options) {
         const std::string input = argv[optind];
         if (input.empty()) return "an empty transcript name; - for standard input";
         options.input = input == "-" ? "" : input;
+    }
+    if (options.live || options.port != 0) {
+        std::string problem = settleLive(names, !options.input.empty(), options);
+        if (!problem.empty() || options.live) return problem;
     }
     std::string problem = settleFormat(names.format, options);
     if (!problem.empty() || names.paper.empty()) return problem;

@@ -16,6 +16,8 @@ struct Options {
     std::string input;         // "" (or "-" given): standard input
     int dpi = 0;               // from -r; 0 leaves the drawing's own
     Paper paper = Paper::own;  // from --paper, for a pdf or slides alone
+    bool live = false;         // --live: copy standard input through and serve its page
+    int port = 0;              // from --port, for --live; 0 lets the system choose
     bool help = false;
 };
 

@@ -13,9 +13,7 @@ namespace picture {
 // Writes all of `bytes` to `fd` where it stands, however few each write
 // takes and whatever signal interrupts it; false, with errno set, when a
 // write fails.
-inline bool writeAll(int fd, const std::string& bytes) {
-    const char* at = bytes.data();
-    std::size_t left = bytes.size();
+inline bool writeAll(int fd, const char* at, std::size_t left) {
     while (left > 0) {
         const ssize_t written = write(fd, at, left);
         if (written < 0 && errno == EINTR) continue;
@@ -24,6 +22,10 @@ inline bool writeAll(int fd, const std::string& bytes) {
         left -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+inline bool writeAll(int fd, const std::string& bytes) {
+    return writeAll(fd, bytes.data(), bytes.size());
 }
 
 }  // namespace picture

@@ -29,7 +29,8 @@ std::string_view stripped(std::string_view line) {
     return line;
 }
 
-Input::Input(std::istream& stream) : in(stream), buffer(blockSize) {}
+Input::Input(std::istream& stream, bool stillArriving)
+    : in(stream), buffer(blockSize), arriving(stillArriving) {}
 
 bool Input::skip(std::string_view text) {
     ensure(text.size());
@@ -53,19 +54,26 @@ Input::LineEnd Input::findLine(std::size_t limit, std::string_view& line) {
         line = bytes;
         if (searched > limit) return LineEnd::overlong;
         if (textEnded) return LineEnd::endOfText;
-        ensure(searched + blockSize);
+        // One byte more is all that a text still arriving may have.
+        ensure(searched + (arriving ? 1 : blockSize));
     }
 }
 
 // Moves what is not consumed to the front, and reads as much as fits after
-// it, the buffer grown to hold `count` bytes.
+// it, the buffer grown to hold `count` bytes. A text that arrives in small
+// pieces is moved only once the room behind it runs short, so that a long
+// line costs no copy for each piece of it.
 void Input::readBlock(std::size_t count) {
-    std::memmove(buffer.data(), buffer.data() + begin, end - begin);
-    end -= begin;
-    begin = 0;
-    if (buffer.size() < count) buffer.resize(count + blockSize);
+    if (buffer.size() - end < blockSize / 2 || buffer.size() - begin < count) {
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+        if (buffer.size() < count) buffer.resize(count + blockSize);
+    }
     in.read(buffer.data() + end, static_cast<std::streamsize>(buffer.size() - end));
-    end += static_cast<std::size_t>(in.gcount());
+    const std::streamsize got = in.gcount();
+    end += static_cast<std::size_t>(got);
+    if (arriving && got > 0 && !in.bad()) in.clear();
     textEnded = !in;
 }
 

@@ -25,18 +25,22 @@ bool onlyBlanks(std::string_view text);
 // `line` without the blanks, and the carriage return of a CR LF, at its end.
 std::string_view stripped(std::string_view line);
 
-// The text, read in large blocks and consumed from the front.
+// The text, read in large blocks and consumed from the front. A text that
+// is still arriving, as a session is typed, is read as it comes: a read then
+// gives what has come, short of a block, and only a read that gives nothing
+// is its end.
 class Input {
     std::istream& in;
     std::vector<char> buffer;
     std::size_t begin = 0;  // the first byte not consumed
     std::size_t end = 0;    // past the last byte read
+    bool arriving;
     bool textEnded = false;
 
 public:
     enum class LineEnd { feed, endOfText, overlong };
 
-    explicit Input(std::istream& stream);
+    Input(std::istream& stream, bool stillArriving);
 
     std::string_view available() const { return {buffer.data() + begin, end - begin}; }
 
@@ -109,7 +113,8 @@ class Lines {
     bool tooLong = false;
 
 public:
-    Lines(std::istream& in, std::size_t lineLimit) : input(in), limit(lineLimit) {}
+    Lines(std::istream& in, std::size_t lineLimit, bool arriving = false)
+        : input(in, arriving), limit(lineLimit) {}
 
     void limitTo(std::size_t lineLimit) { limit = lineLimit; }
 

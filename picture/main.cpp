@@ -19,7 +19,11 @@
 #include "lesson.h"
 #include "names.h"
 #include "output.h"
+#include "readings.h"
 #include "transcript.h"
+#ifdef GRAPH_PICTURE_LIVE
+#include "live/session.h"
+#endif
 
 namespace {
 
@@ -34,10 +38,7 @@ int fail(const std::string& problem) {
 // control characters are the page's to escape.
 std::string titleOf(const std::string& input) { return input.empty() ? "standard input" : input; }
 
-// The transcript's name in a one-line message.
-std::string nameOf(const std::string& input) {
-    return input.empty() ? "standard input" : picture::escapedForMessage(input);
-}
+using picture::nameOf;
 
 std::string cannotRead(const std::string& input, int cause) {
     return "cannot read " + nameOf(input) + ": " + std::strerror(cause);
@@ -58,19 +59,6 @@ std::string overwriteProblem(const picture::Options& options) {
            (options.output.empty() ? "standard output"
                                    : picture::escapedForMessage(options.output)) +
            ": it is the transcript being read";
-}
-
-// Why a graph is too large to be drawn in `format`; `graphHas` says what it has.
-std::string sizeProblem(const picture::Format& format, const std::string& graphHas) {
-    if (format.kind == picture::Format::Kind::text)
-        return "a dot file holds at most " + std::to_string(format.maxVertices) + " vertices; " +
-               graphHas;
-    if (format.kind == picture::Format::Kind::slides)
-        return "slides show at most " + std::to_string(format.maxVertices) + " vertices and " +
-               std::to_string(format.maxEdges) + " edges; " + graphHas + ": use -f html";
-    return "pictures and pages show at most " + std::to_string(format.maxVertices) +
-           " vertices and " + std::to_string(format.maxEdges) + " edges; " + graphHas +
-           ": use -f dot";
 }
 
 // Why a deck of `dialogue` would hold too many pages, one a step, or "".
@@ -97,22 +85,7 @@ std::string readDialogue(const picture::Options& options, picture::Dialogue& dia
     const picture::Reading reading = picture::readTranscript(
         in, dialogue, {options.format.maxVertices, options.format.maxEdges});
     if (in.bad()) return cannotRead(options.input, errno);
-    const std::string where = nameOf(options.input) + ":" + std::to_string(reading.line) + ": ";
-    using State = picture::Reading::State;
-    switch (reading.state) {
-        case State::notATranscript:
-            return where + "not a transcript of graph-reversal: expected " + reading.detail;
-        case State::noGraph:
-            return where + reading.detail;
-        case State::tooLarge:
-            return where + sizeProblem(options.format, reading.detail);
-        case State::cutShort:
-            note = reading.detail;
-            break;
-        case State::whole:
-            break;
-    }
-    return "";
+    return picture::readingProblem(reading, options.input, options.format, note);
 }
 
 // Reads, draws and writes, each step only once the one before succeeded.
@@ -131,6 +104,17 @@ int run(const picture::Options& options) {
     if (!note.empty()) report(nameOf(options.input) + ": " + note);
     if (!drawing.note.empty()) report(drawing.note);
     return 0;
+}
+
+// A live run, where this graph-picture was built with its server.
+int live(const picture::Options& options) {
+#ifdef GRAPH_PICTURE_LIVE
+    const std::string problem = overwriteProblem(options);
+    return problem.empty() ? picture::runLive(options) : fail(problem);
+#else
+    static_cast<void>(options);
+    return fail("this graph-picture was built without the live view (--live)");
+#endif
 }
 
 }  // namespace
@@ -152,6 +136,7 @@ int main(int argc, char** argv) {
             std::cout << picture::usage;
             return 0;
         }
+        if (options.live) return live(options);
         return run(options);
     } catch (const std::bad_alloc&) {
         // Said without a string of its own, which could not be had either.

@@ -56,6 +56,7 @@ class Reader {
     Lines lines;
     Dialogue& dialogue;
     const Limits limits;
+    StepObserver* const observer;
     Reading result;
     bool graphKnown = false;  // from the invitation on, a cut leaves a transcript cut short
     bool inReversal = false;  // from the reversed listing's header on
@@ -65,8 +66,11 @@ class Reader {
     std::string boundsEnd;  // the end of the bounds message, with the same bound
 
 public:
-    Reader(std::istream& in, Dialogue& target, const Limits& caps)
-        : lines(in, minLineLimit), dialogue(target), limits(caps) {}
+    Reader(std::istream& in, Dialogue& target, const Limits& caps, StepObserver* told)
+        : lines(in, minLineLimit, told != nullptr),
+          dialogue(target),
+          limits(caps),
+          observer(told) {}
 
     Reading read() {
         dialogue = Dialogue{};
@@ -89,6 +93,12 @@ private:
 
     Flow fail(std::string expected) {
         return stop(Reading::State::notATranscript, std::move(expected));
+    }
+
+    // A step of the dialogue is complete.
+    Flow stepRead() {
+        if (observer != nullptr) observer->stepRead(dialogue);
+        return Flow::goOn;
     }
 
     Flow failAt(int at, std::string expected) {
@@ -220,7 +230,7 @@ private:
         if (vertexCount() > limits.maxVertices)
             return stop(Reading::State::tooLarge,
                         join({"this graph has ", decimal(vertexCount()), " vertices"}));
-        return Flow::goOn;
+        return stepRead();
     }
 
     // A refused count ends the program: there is no graph.
@@ -314,7 +324,7 @@ private:
         if (graph.edgeCount() > static_cast<std::size_t>(limits.maxEdges))
             return stop(Reading::State::tooLarge,
                         join({"this graph has more than ", decimal(limits.maxEdges), " edges"}));
-        return Flow::goOn;
+        return stepRead();
     }
 
     // Whether the pair typed at the prompt is another than the one its
@@ -560,6 +570,7 @@ private:
                 return Flow::stop;
         }
         dialogue.reversed = true;
+        stepRead();
         return readEnd("the reversed listing", Reading::State::whole, "");
     }
 
@@ -582,7 +593,12 @@ private:
 }  // namespace
 
 Reading readTranscript(std::istream& in, Dialogue& dialogue, const Limits& limits) {
-    return Reader(in, dialogue, limits).read();
+    return Reader(in, dialogue, limits, nullptr).read();
+}
+
+Reading followTranscript(std::istream& in, Dialogue& dialogue, const Limits& limits,
+                         StepObserver& observer) {
+    return Reader(in, dialogue, limits, &observer).read();
 }
 
 }  // namespace picture

@@ -81,6 +81,26 @@ struct Reading {
 // far as it goes, and the pair (or the reversal) it belongs to is dropped.
 Reading readTranscript(std::istream& in, Dialogue& dialogue, const Limits& limits = {});
 
+// Told of each step of a dialogue as soon as its text has been read: the
+// count, each pair with its listing, the reversal.
+class StepObserver {
+public:
+    StepObserver() = default;
+    StepObserver(const StepObserver&) = delete;
+    StepObserver& operator=(const StepObserver&) = delete;
+    virtual ~StepObserver() = default;
+
+    // `dialogue` as far as it has been read.
+    virtual void stepRead(const Dialogue& dialogue) = 0;
+};
+
+// As readTranscript, of a text that is still arriving, as a session is typed:
+// `in` gives what has arrived at each read, waiting only for its first byte,
+// and gives nothing only at the end. `observer` is told of each step as it
+// completes, without waiting for the rest of the text.
+Reading followTranscript(std::istream& in, Dialogue& dialogue, const Limits& limits,
+                         StepObserver& observer);
+
 }  // namespace picture
 
 #endif

@@ -103,6 +103,8 @@ foreach(name pageOpening pageBeforeData pageClosing)
   string(APPEND header "constexpr std::string_view ${name} = R\"page(${piece})page\";\n")
   math(EXPR index "${index} + 1")
 endforeach()
+# The policy again, for a server to send as a header of its own.
+string(APPEND header "constexpr std::string_view policy = R\"page(${policy})page\";\n")
 string(APPEND header "\n}  // namespace picture::page\n")
 # Written only when it changed, so that configuring again rebuilds nothing.
 file(WRITE "${OUTPUT}.new" "${header}")

@@ -25,8 +25,9 @@ int outcomeCode(Pair::Outcome outcome) {
 
 constexpr std::string_view hexDigits = "0123456789abcdef";
 
-// `text` as a JSON string that is safe inside the page's data block: every
-// character that could end the block or start markup is written as an
+}  // namespace
+
+// Every character that could end the block or start markup is written as an
 // escape, and so is every control character.
 std::string jsonString(const std::string& text) {
     std::string json = "\"";
@@ -42,6 +43,8 @@ std::string jsonString(const std::string& text) {
     }
     return json + '"';
 }
+
+namespace {
 
 // A pair as [outcome, from, to], a rejected one with the program's message.
 std::string pairJson(const Pair& pair, int vertexCount) {
@@ -67,10 +70,12 @@ std::string retriesJson(const Dialogue& dialogue) {
     return json + ']';
 }
 
+}  // namespace
+
 // The dialogue as the page's script reads it: the name, the program's own
 // texts and the pairs' numbers, all escaped, so that the block can never
 // hold markup or "</script>". No byte of the transcript is copied.
-std::string dialogueJson(const Dialogue& dialogue, const std::string& name) {
+std::string dialogueJson(const Dialogue& dialogue, const std::string& name, const LiveState* live) {
     std::string json = "{\"name\":" + jsonString(name) +
                        ",\"header\":" + jsonString(std::string(texts::header)) +
                        ",\"retry\":" + jsonString(std::string(texts::retry)) +
@@ -85,16 +90,21 @@ std::string dialogueJson(const Dialogue& dialogue, const std::string& name) {
     }
     json += "],\"reversed\":";
     json += dialogue.reversed ? "true" : "false";
+    if (live != nullptr) {
+        json += ",\"live\":{\"state\":";
+        json += live->complete ? "\"complete\"" : "\"typing\"";
+        json += ",\"note\":" + jsonString(live->note) + '}';
+    }
     json += '}';
     return json;
 }
 
-}  // namespace
+std::string_view pagePolicy() { return page::policy; }
 
 void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& name,
-               const std::string& drawing) {
-    out << page::pageOpening << drawing << page::pageBeforeData << dialogueJson(dialogue, name)
-        << page::pageClosing;
+               const std::string& drawing, const LiveState* live) {
+    out << page::pageOpening << drawing << page::pageBeforeData
+        << dialogueJson(dialogue, name, live) << page::pageClosing;
 }
 
 }  // namespace picture

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "dialogue.h"
 
@@ -16,6 +17,12 @@ namespace picture {
 // block where a step stands.
 constexpr std::size_t pairsPerBlock = 64;
 
+// What a page served live says of its session.
+struct LiveState {
+    bool complete = false;  // the input has ended
+    std::string note;       // the reader's or the drawing's note, "" when none
+};
+
 // Writes the page of `dialogue`. `drawing` is Graphviz's SVG element (from
 // "<svg" to "</svg>") of every vertex and of the route of every added pair,
 // pair k's (from 0, as in dialogue.pairs) an element with the id ids.h gives
@@ -23,9 +30,22 @@ constexpr std::size_t pairsPerBlock = 64;
 // its pairs. The page draws the reversed
 // graph from a copy of it that it makes when it is first idle or shows the reversal, its ids begun
 // with "a-" for "b-". `name` names the transcript (a file's name, or "standard input") in the
-// page's title; it is data, and can put no markup into the page.
+// page's title; it is data, and can put no markup into the page. A page
+// served live says so, and what `live` says of its session; a file's has no
+// `live`.
 void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& name,
-               const std::string& drawing);
+               const std::string& drawing, const LiveState* live = nullptr);
+
+// The page's data block, the JSON object that writePage writes for these.
+std::string dialogueJson(const Dialogue& dialogue, const std::string& name,
+                         const LiveState* live = nullptr);
+
+// `text` as a JSON string that is safe inside the page's data block.
+std::string jsonString(const std::string& text);
+
+// The Content-Security-Policy that the page states in its meta: its own
+// style and script, by their hashes, and nothing else.
+std::string_view pagePolicy();
 
 }  // namespace picture
 

@@ -314,7 +314,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "option --paper needs 16:9, 4:3, a4 or letter, not a5"},
         Refusal{"TooManyVerticesForSlides", "-f slides -o OUTkept.svg", cutShort(200), 1,
                 "slides show at most 200 vertices and 499 edges; this graph has 201 vertices: "
-                "use -f html"}),
+                "use -f html"},
+        // The live view follows standard input, and serves and writes a page alone.
+        Refusal{"LiveInAnotherFormat", "--live -f svg -o OUTkept.svg", "EXAMPLE", 2,
+                "option --live shows a page; it takes no -f svg"},
+        Refusal{"LiveOfATranscriptsFile", "--live OUTkept.svg", "", 2,
+                "option --live follows standard input alone"},
+        Refusal{"LiveAtAResolution", "--live -r 300", "EXAMPLE", 2,
+                "option -r is for a png alone, not a live page"},
+        Refusal{"LiveOnPaper", "--live --paper a4", "EXAMPLE", 2,
+                "option --paper is for a pdf or slides alone, not a live page"},
+        Refusal{"PortWithoutLive", "--port 8080 -o OUTkept.svg", "EXAMPLE", 2,
+                "option --port is for --live alone"},
+        Refusal{"PortZero", "--live --port 0", "EXAMPLE", 2,
+                "option --port needs a port from 1 to 65535, not 0"},
+        Refusal{"PortPastTheLast", "--live --port 65536", "EXAMPLE", 2,
+                "option --port needs a port from 1 to 65535, not 65536"},
+        Refusal{"PortThatIsNoNumber", "--live --port http", "EXAMPLE", 2,
+                "option --port needs a port from 1 to 65535, not http"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 TEST(Picture, ReplacesAnOutputFileWholeAndLeavesNothingAside) {

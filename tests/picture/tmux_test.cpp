@@ -45,16 +45,18 @@ std::string shellQuoted(std::string_view text) {
 }
 
 // A tmux server of its own with one window of `width` columns running the
-// program, which says when it has ended; the server goes with the object.
+// program, or the shell's `command`, which says when it has ended; the
+// server goes with the object.
 class Window {
     std::string tmux;
 
 public:
-    explicit Window(int width)
-        : tmux("tmux -f /dev/null -L graph-wrap-" + std::to_string(getpid()) + "-" +
+    explicit Window(int width, const std::string& command = "'" PROGRAM_PATH "'",
+                    const std::string& server = "wrap")
+        : tmux("tmux -f /dev/null -L graph-" + server + "-" + std::to_string(getpid()) + "-" +
                std::to_string(width)) {
         std::system((tmux + " new-session -d -x " + std::to_string(width) + " -y 40 " +
-                     shellQuoted("'" PROGRAM_PATH "'; tmux wait-for -S ended; sleep 600"))
+                     shellQuoted(command + "; tmux wait-for -S ended; sleep 600"))
                         .c_str());
     }
     Window(const Window&) = delete;
@@ -108,13 +110,9 @@ bool waitForInput(const Window& window, const std::string& before) {
     return false;
 }
 
-class TypedInTmux : public ::testing::TestWithParam<std::tuple<Session, int>> {};
-
-TEST_P(TypedInTmux, EveryCopyOfTheWindowGivesTheStepsOfTheOutput) {
-    const auto& [session, width] = GetParam();
-    const std::string steps = sessions::readingOf(sessions::pipedThrough(session));
-    ASSERT_EQ(steps.rfind("state 0 ", 0), 0U) << steps;
-    const Window window(width);
+// Types the session's lines into `window`, each once the program waits for
+// it, and ends the input with Ctrl-D where the session does.
+void typeSession(const Window& window, const Session& session) {
     ASSERT_TRUE(waitForInput(window, "")) << window.copy(true);
     for (const std::string& line : session.lines) {
         const std::string before = window.copy(true);
@@ -125,6 +123,16 @@ TEST_P(TypedInTmux, EveryCopyOfTheWindowGivesTheStepsOfTheOutput) {
         }
     }
     if (session.endedWithCtrlD) window.type("C-d", false);
+}
+
+class TypedInTmux : public ::testing::TestWithParam<std::tuple<Session, int>> {};
+
+TEST_P(TypedInTmux, EveryCopyOfTheWindowGivesTheStepsOfTheOutput) {
+    const auto& [session, width] = GetParam();
+    const std::string steps = sessions::readingOf(sessions::pipedThrough(session));
+    ASSERT_EQ(steps.rfind("state 0 ", 0), 0U) << steps;
+    const Window window(width);
+    typeSession(window, session);
     ASSERT_TRUE(window.ended()) << window.copy(true);
     const std::string wrapped = window.copy(false);
     const std::string joined = window.copy(true);
@@ -143,5 +151,43 @@ INSTANTIATE_TEST_SUITE_P(Sessions, TypedInTmux,
                              return std::string(std::get<0>(info.param).name) + "At" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+#ifdef LIVE_PICTURE_PATH
+class LiveInTmux : public ::testing::TestWithParam<Session> {};
+
+// Piped through graph-picture --live, the program shows in its window what
+// it shows alone, every prompt before the program waits at it, under the
+// one line that gives the address; Ctrl-C then ends graph-picture with
+// status 0. The shell keeps its own handler for the Ctrl-C, so that it goes
+// on to say the status.
+TEST_P(LiveInTmux, TheWindowShowsWhatTheProgramShowsAlone) {
+    const Session& session = GetParam();
+    const Window alone(80, "'" PROGRAM_PATH "'", "alone");
+    typeSession(alone, session);
+    ASSERT_TRUE(alone.ended()) << alone.copy(false);
+    const std::string expected = alone.copy(false);
+
+    const Window live(80,
+                      "trap 'echo' INT; '" PROGRAM_PATH "' | '" LIVE_PICTURE_PATH
+                      "' --live; echo \"status $?\"",
+                      "live");
+    typeSession(live, session);
+    const std::string address = "graph-picture: live at http://127.0.0.1:";
+    std::string shown;
+    for (int polls = 0; polls < 200 && shown != expected; ++polls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string copy = live.copy(false);
+        ASSERT_EQ(copy.rfind(address, 0), 0U) << copy;
+        shown = copy.substr(copy.find('\n') + 1);
+    }
+    EXPECT_EQ(shown, expected);
+    live.type("C-c", false);
+    ASSERT_TRUE(live.ended()) << live.copy(false);
+    EXPECT_NE(live.copy(false).find("\nstatus 0\n"), std::string::npos) << live.copy(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, LiveInTmux, ::testing::ValuesIn(sessions::all()),
+                         sessions::name);
+#endif
 
 }  // namespace

@@ -143,6 +143,94 @@ TEST_P(ReadTranscript, GivesTheStepsOrWhereAndWhyItStops) {
     EXPECT_EQ(dialogue.reversed, e.state == State::whole);
 }
 
+// A text handed over in pieces, as a pipe from a program that waits between
+// them gives it: a read gives at most the rest of one piece, and `handed`
+// says how many pieces have been given.
+class Pieces : public std::streambuf {
+    std::vector<std::string> pieces;
+    std::string current;
+    std::size_t given = 0;
+
+public:
+    explicit Pieces(std::vector<std::string> parts) : pieces(std::move(parts)) {}
+
+    std::size_t handed() const { return given; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() != egptr()) return traits_type::to_int_type(*gptr());
+        if (given == pieces.size()) return traits_type::eof();
+        current = pieces[given++];
+        setg(current.data(), current.data(), current.data() + current.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+    std::streamsize xsgetn(char* into, std::streamsize count) override {
+        if (traits_type::eq_int_type(underflow(), traits_type::eof())) return 0;
+        const std::streamsize taken = std::min<std::streamsize>(count, egptr() - gptr());
+        std::copy(gptr(), gptr() + taken, into);
+        gbump(static_cast<int>(taken));
+        return taken;
+    }
+};
+
+std::vector<std::string> piecesOf(const std::string& text, std::size_t size) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size(); at += size) pieces.push_back(text.substr(at, size));
+    return pieces;
+}
+
+// Each step told: the pairs and the reversal it held, and the pieces handed by then.
+struct Told {
+    std::size_t pairs;
+    bool reversed;
+    std::size_t handed;
+};
+
+class StepsTold : public picture::StepObserver {
+    const Pieces& text;
+    std::vector<Told> steps;
+
+public:
+    explicit StepsTold(const Pieces& pieces) : text(pieces) {}
+
+    const std::vector<Told>& told() const { return steps; }
+
+    void stepRead(const Dialogue& dialogue) override {
+        steps.push_back({dialogue.pairs.size(), dialogue.reversed, text.handed()});
+    }
+};
+
+// A text that arrives a few bytes at a time is read as the same text whole
+// would be, and every step is told once, in order: the count, each pair,
+// the reversal.
+TEST_P(ReadTranscript, FollowedAsItArrivesReadsTheSameAndTellsEachStep) {
+    const Case& c = GetParam();
+    std::istringstream whole(c.text);
+    Dialogue wholeDialogue;
+    const Reading expected = picture::readTranscript(whole, wholeDialogue);
+    for (const std::size_t size : {std::size_t{1}, std::size_t{7}}) {
+        SCOPED_TRACE(size);
+        Pieces pieces(piecesOf(c.text, size));
+        std::istream in(&pieces);
+        StepsTold observer(pieces);
+        Dialogue dialogue;
+        const Reading reading = picture::followTranscript(in, dialogue, {}, observer);
+        EXPECT_EQ(describe(reading), describe(expected));
+        EXPECT_EQ(dialogue.vertexCount, wholeDialogue.vertexCount);
+        EXPECT_EQ(describe(dialogue.pairs), describe(wholeDialogue.pairs));
+        EXPECT_EQ(dialogue.reversed, wholeDialogue.reversed);
+        if (expected.state != State::whole && expected.state != State::cutShort) continue;
+        const std::vector<Told>& told = observer.told();
+        ASSERT_EQ(told.size(), dialogue.pairs.size() + (dialogue.reversed ? 2 : 1));
+        for (std::size_t k = 0; k < told.size(); ++k) {
+            const Told& step = told[k];
+            EXPECT_EQ(step.pairs, std::min(k, dialogue.pairs.size())) << k;
+            EXPECT_EQ(step.reversed, k > dialogue.pairs.size()) << k;
+        }
+    }
+}
+
 // The example's transcript, kept once for every test of the project.
 const std::string example = readFile(EXAMPLE_PATH);
 
@@ -616,6 +704,46 @@ TEST_P(ReadProgramTranscript, StepsReproduceEveryListingInEveryCopy) {
         EXPECT_EQ(copied.vertexCount, dialogue.vertexCount);
         EXPECT_EQ(describe(copied.pairs), describe(dialogue.pairs));
     }
+}
+
+// The program's output handed over in the pieces it writes up to each
+// prompt, where it waits for a pair, each piece but the first cut once more
+// inside its listing's header: each step is told as soon as its listing is
+// in, before the reader asks for the piece after the prompt that follows.
+TEST_P(ReadProgramTranscript, EachStepIsToldBeforeThePieceAfterItsPrompt) {
+    const ProgramRun& run = GetParam();
+    const std::string out = runProgram(run.input);
+    const std::string promptEnd(picture::texts::promptEnd);
+    const std::string header(picture::texts::header);
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (bool last = false; !last;) {
+        const std::size_t at = out.find(promptEnd, from);
+        last = at == std::string::npos;
+        const std::size_t to = last ? out.size() : at + promptEnd.size();
+        const std::size_t cut = out.find(header, from);
+        if (from > 0 && cut < to) {
+            parts.push_back(out.substr(from, cut + header.size() / 2 - from));
+            from = cut + header.size() / 2;
+        }
+        parts.push_back(out.substr(from, to - from));
+        from = to;
+    }
+    Pieces pieces(parts);
+    std::istream in(&pieces);
+    StepsTold observer(pieces);
+    Dialogue dialogue;
+    const Reading reading = picture::followTranscript(in, dialogue, {}, observer);
+    ASSERT_EQ(reading.state, State::whole) << describe(reading);
+    const std::vector<Told>& told = observer.told();
+    ASSERT_EQ(told.size(), dialogue.pairs.size() + 2);
+    // The count with the first prompt, pair k with both pieces up to prompt k + 1.
+    for (std::size_t k = 0; k <= dialogue.pairs.size(); ++k) {
+        const Told& step = told[k];
+        EXPECT_EQ(step.handed, 2 * k + 1) << "step " << k;
+    }
+    const Told& reversal = told.back();
+    EXPECT_EQ(reversal.handed, parts.size());
 }
 
 // A terminal of any width from 20 columns wraps the program's lines; a

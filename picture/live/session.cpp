@@ -1,0 +1,321 @@
+#include "session.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "arriving.h"
+#include "descriptor.h"
+#include "drawing.h"
+#include "live_drawing.h"
+#include "output.h"
+#include "readings.h"
+#include "server.h"
+#include "snapshots.h"
+#include "transcript.h"
+
+namespace picture {
+
+namespace {
+
+// A drawing for a session whose count is not known yet, or that failed.
+constexpr const char* emptyDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg"></svg>)";
+
+// One line on standard error, in one write, so that the lines of several
+// threads never mix.
+void report(const std::string& message) {
+    static_cast<void>(writeAll(STDERR_FILENO, "graph-picture: " + message + "\n"));
+}
+
+// Standard output is closed: graph-picture ends as a filter does, by SIGPIPE,
+// which it ignores for the sockets' sake.
+[[noreturn]] void endAsFilter() {
+    static_cast<void>(std::signal(SIGPIPE, SIG_DFL));
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+    static_cast<void>(raise(SIGPIPE));
+    _exit(128 + SIGPIPE);  // not reached: the signal ends the program
+}
+
+// The signals that end a live run, and the one by which its threads ask for the end.
+sigset_t endingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGUSR1);
+    return ending;
+}
+
+// A live run's threads: the copy, the reader, the drawer and the server's.
+class Session : public StepObserver {
+    const Options& options;
+    ByteQueue queue;
+    Snapshots snapshots;
+    LiveServer server;
+    std::atomic<int> status{0};
+
+    // What the reader has read, for the drawer; `version` counts its changes.
+    std::mutex mutex;
+    std::condition_variable changed;
+    Dialogue read;
+    std::string readerNote;
+    long version = 1;
+    bool inputEnded = false;
+    bool readerDone = false;
+    bool readingProblem = false;
+    bool stopping = false;
+    bool writingFinal = false;
+
+    std::thread copier;
+    std::thread reader;
+    std::thread drawer;
+    std::thread listener;
+
+public:
+    Session(const Options& asked, const std::string& token)
+        : options(asked), server(snapshots, token) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() override = default;
+
+    std::string bind() { return server.bind(options.port); }
+
+    std::string address() const { return server.address(); }
+
+    void start() {
+        listener = std::thread([this] { server.serve(); });
+        drawer = std::thread([this] { drawAll(); });
+        reader = std::thread([this] { follow(); });
+        copier = std::thread([this] { copy(); });
+    }
+
+    // Ends the serving, once the page of -o, if it is being written, is
+    // whole. The copy and the reader may be waiting for input that never
+    // comes, and the drawer for a drawing, and go with the process.
+    int stop() {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            stopping = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !writingFinal; });
+        }
+        snapshots.close();
+        server.stop();
+        listener.join();
+        drawer.detach();
+        copier.detach();
+        reader.detach();
+        return status;
+    }
+
+    void stepRead(const Dialogue& dialogue) override {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            // Steps only add pairs: the new ones are copied, never the whole.
+            read.vertexCount = dialogue.vertexCount;
+            read.pairs.insert(read.pairs.end(),
+                              dialogue.pairs.begin() + static_cast<long>(read.pairs.size()),
+                              dialogue.pairs.end());
+            read.reversed = dialogue.reversed;
+            read.retriesAtEnd = dialogue.retriesAtEnd;
+            ++version;
+        }
+        changed.notify_one();
+    }
+
+private:
+    // Asks the main thread to end the run with `code`.
+    void finish(int code) {
+        status = code;
+        kill(getpid(), SIGUSR1);
+    }
+
+    void copy() {
+        std::array<char, 1 << 16> block{};
+        for (;;) {
+            const ssize_t count = ::read(STDIN_FILENO, block.data(), block.size());
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) {
+                report(std::string("cannot read standard input: ") + std::strerror(errno));
+                status = 1;
+            }
+            if (count <= 0) break;
+            const auto bytes = static_cast<std::size_t>(count);
+            if (!writeAll(STDOUT_FILENO, block.data(), bytes)) {
+                if (errno == EPIPE) endAsFilter();
+                report(std::string("cannot write standard output: ") + std::strerror(errno));
+                finish(1);
+                return;
+            }
+            queue.push(block.data(), bytes);
+        }
+        queue.end();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            inputEnded = true;
+            ++version;
+        }
+        changed.notify_one();
+    }
+
+    void follow() {
+        ArrivingBuffer buffer(queue);
+        std::istream in(&buffer);
+        Dialogue dialogue;
+        std::string problem;
+        std::string note;
+        try {
+            const Reading reading = followTranscript(
+                in, dialogue, {options.format.maxVertices, options.format.maxEdges}, *this);
+            problem = picture::readingProblem(reading, "", options.format, note);
+        } catch (const std::bad_alloc&) {
+            problem = "out of memory reading the session; the page follows it no further";
+        }
+        queue.abandon();
+        if (!note.empty()) note = nameOf("") + ": " + note;
+        if (!problem.empty()) {
+            report(problem);
+            status = 1;
+        } else if (!note.empty()) {
+            report(note);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            read = dialogue;
+            readerNote = problem.empty() ? note : problem;
+            readingProblem = !problem.empty();
+            readerDone = true;
+            ++version;
+        }
+        changed.notify_one();
+    }
+
+    // Draws the newest of what the reader has read, whatever came meanwhile,
+    // and serves it.
+    void drawAll() {
+        long drawn = 0;
+        std::unique_ptr<LiveDrawing> drawing;
+        int drawingCount = -1;
+        std::string svg = emptyDrawing;
+        bool failed = false;
+        bool written = false;
+        for (;;) {
+            Snapshot snapshot;
+            bool refused = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stopping || version != drawn; });
+                if (stopping) return;
+                drawn = version;
+                snapshot.dialogue = read;
+                snapshot.live.complete = inputEnded && readerDone;
+                snapshot.live.note = readerNote;
+                refused = readingProblem;
+            }
+            const Dialogue& dialogue = snapshot.dialogue;
+            std::string problem;
+            try {
+                if (drawingCount != dialogue.vertexCount) {
+                    drawing = std::make_unique<LiveDrawing>(dialogue.vertexCount);
+                    drawingCount = dialogue.vertexCount;
+                    svg = emptyDrawing;
+                }
+                problem = drawing->draw(dialogue, svg);
+            } catch (const std::bad_alloc&) {
+                problem = "out of memory";
+            }
+            if (!problem.empty() && !failed) {
+                report("the live page's drawing: " + problem);
+                status = 1;
+                failed = true;
+            }
+            if (snapshot.live.note.empty() && drawing) snapshot.live.note = drawing->note();
+            snapshot.drawing = svg;
+            const bool complete = snapshot.live.complete;
+            snapshots.publish(std::move(snapshot));
+            if (complete && !written && !refused && !options.output.empty()) {
+                written = true;
+                writeFinal();
+            }
+        }
+    }
+
+    // The page of the whole session, as -f html writes it, unless the run
+    // is being stopped.
+    void writeFinal() {
+        Dialogue dialogue;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (stopping) return;
+            writingFinal = true;
+            dialogue = read;
+        }
+        const auto written = [this] {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                writingFinal = false;
+            }
+            changed.notify_all();
+        };
+        Drawing page;
+        std::string problem;
+        try {
+            problem = draw(options.format, dialogue, nameOf(""), {}, page);
+            if (problem.empty()) problem = writeOutput(options.output, page.bytes);
+        } catch (const std::bad_alloc&) {
+            problem = "out of memory; nothing was written";
+        }
+        written();
+        if (!problem.empty()) {
+            report(problem);
+            status = 1;
+        }
+    }
+};
+
+}  // namespace
+
+int runLive(const Options& options) {
+    std::string token;
+    std::string problem = freshToken(token);
+    if (!problem.empty()) {
+        report(problem);
+        return 1;
+    }
+    // The sockets' closed peers are told by write's EPIPE, not by a signal.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    // Held in every thread, so that sigwait below alone takes them.
+    const sigset_t ending = endingSignals();
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    Session session(options, token);
+    problem = session.bind();
+    if (!problem.empty()) {
+        report(problem);
+        return 1;
+    }
+    report("live at " + session.address());
+    session.start();
+    int signal = 0;
+    while (sigwait(&ending, &signal) != 0) {
+    }
+    const int status = session.stop();
+    // The copy may be waiting in read(2) for input that never comes.
+    _exit(status);
+}
+
+}  // namespace picture

@@ -1,0 +1,63 @@
+// The newest snapshot of a session served live, and the pages that wait for
+// the next: each snapshot is the whole session so far, numbered from 1, so
+// that a page that missed some needs only the newest.
+#ifndef PICTURE_LIVE_SNAPSHOTS_H
+#define PICTURE_LIVE_SNAPSHOTS_H
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "dialogue.h"
+#include "page.h"
+
+namespace picture {
+
+// The session as a page shows it at one moment.
+struct Snapshot {
+    Dialogue dialogue;
+    std::string drawing;  // the svg element
+    LiveState live;
+};
+
+class Snapshots {
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    Snapshot newest;
+    long id = 0;
+    std::string event;  // the newest as an event of the stream
+    bool closed = false;
+
+public:
+    Snapshots() = default;
+    Snapshots(const Snapshots&) = delete;
+    Snapshots& operator=(const Snapshots&) = delete;
+    ~Snapshots() = default;
+
+    // Makes `snapshot` the newest, unless it says nothing new.
+    void publish(Snapshot snapshot);
+
+    // The newest snapshot's page.
+    std::string page() const;
+
+    enum class Wait { snapshot, quiet, closed };
+
+    // Waits until the newest snapshot is another than `seen`'s, for at most
+    // `quiet`: then puts it in `text` as an event of the stream, and makes
+    // `seen` its id. Says so, or that the time passed, or that no more will come.
+    Wait next(long& seen, std::chrono::milliseconds quiet, std::string& text);
+
+    // No more snapshots: every wait ends.
+    void close();
+};
+
+// A snapshot as the page's event stream carries it, numbered `id`.
+std::string eventOf(const Snapshot& snapshot, long id);
+
+// The name the live page's title gives the session.
+inline constexpr const char* liveName = "standard input";
+
+}  // namespace picture
+
+#endif
