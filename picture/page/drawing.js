@@ -79,6 +79,14 @@ const Drawing = (() => {
       for (const [element] of marked) element.style.setProperty("--pixel", pixel + "px");
     }
 
+    // The drawing not shown is only transparent: screen readers are told
+    // to pass it by.
+    function hide(pane, off) {
+      pane.classList.toggle("off", off);
+      if (off) pane.setAttribute("aria-hidden", "true");
+      else pane.removeAttribute("aria-hidden");
+    }
+
     function show() {
       const k = state.step;
       const reversal = steps.inReversal(k);
@@ -90,8 +98,8 @@ const Drawing = (() => {
         makeAfter();
         showAfter(k);
       }
-      beforePane.classList.toggle("off", reversal && !state.flipped);
-      afterPane.classList.toggle("off", !reversal || state.flipped);
+      hide(beforePane, reversal && !state.flipped);
+      hide(afterPane, !reversal || state.flipped);
 
       for (const [element, name] of marked) {
         element.classList.remove(name);
