@@ -1,6 +1,7 @@
 // Edges shown and hidden in blocks: a move hides or shows whole blocks, and
 // single edges only in the block where it ends, so that a jump across
-// thousands of edges touches a few elements.
+// thousands of edges touches a few elements; and the blocks of a big
+// drawing in sections that the browser paints apart.
 "use strict";
 const Blocks = (() => {
   const SVG = "http://www.w3.org/2000/svg";
@@ -48,5 +49,45 @@ const Blocks = (() => {
     return blocks;
   }
 
-  return { SVG, makeEdgeSwitch, intoBlocks };
+  // Blocks in a section of a big drawing. The browser paints a drawing as
+  // one: an edge shown or hidden has it paint every edge again and hand them
+  // all to the compositor, some 100 ms a step for 20,000 edges in software.
+  // In sections of their own, each a layer that the browser keeps, a step
+  // paints only the section where it shows or hides an edge.
+  const BLOCKS_PER_SECTION = 64;
+
+  // Splits `svg`'s groups of edges, in their order, into sections where any
+  // group has more blocks than a section holds: each section is a copy of
+  // `svg`, laid over it, with one group's blocks of that section, and the
+  // vertices, drawn after the edges, go into a last copy over them all.
+  // `svg` keeps what is drawn under the edges.
+  function intoSections(svg, groups) {
+    if (groups.every((group) => group.childElementCount <= BLOCKS_PER_SECTION)) return;
+    const graph = groups[0].parentElement;
+    const over = [];
+    for (let e = groups[groups.length - 1].nextElementSibling; e !== null; e = e.nextElementSibling)
+      over.push(e);
+    // A copy of `svg` over the drawing, with `content` in its graph's place.
+    const layer = (...content) => {
+      const copy = svg.cloneNode(false);
+      copy.setAttribute("class", "layer");
+      const place = graph.cloneNode(false);
+      place.removeAttribute("id");
+      place.append(...content);
+      copy.appendChild(place);
+      svg.parentElement.appendChild(copy);
+    };
+    for (const group of groups) {
+      const blocks = [...group.children];
+      for (let first = 0; first < blocks.length; first += BLOCKS_PER_SECTION) {
+        const part = group.cloneNode(false);
+        part.append(...blocks.slice(first, first + BLOCKS_PER_SECTION));
+        layer(part);
+      }
+      group.remove();
+    }
+    layer(...over);
+  }
+
+  return { SVG, makeEdgeSwitch, intoBlocks, intoSections };
 })();

@@ -12,6 +12,7 @@ const Drawing = (() => {
   function makeDrawing(steps, state, size) {
     const beforePane = document.getElementById("before-pane");
     const afterPane = document.getElementById("after-pane");
+    const beforeDrawing = beforePane.firstElementChild;
     const before = steps.pairs.map((pair, k) =>
       pair[0] === ADDED ? document.getElementById(Ids.edgeBefore(k)) : null,
     );
@@ -34,7 +35,7 @@ const Drawing = (() => {
     }
     function makeAfter() {
       if (after !== null) return;
-      const copy = beforePane.firstElementChild.cloneNode(true);
+      const copy = beforeDrawing.cloneNode(true);
       for (const element of copy.querySelectorAll(Ids.beforeSelector))
         element.id = Ids.after(element.id);
       const turnedGroup = copy.querySelector(".edges");
@@ -57,11 +58,18 @@ const Drawing = (() => {
         toTurn: Blocks.makeEdgeSwitch(Blocks.intoBlocks(toTurn, toTurnGroup, size), toTurn, size),
       };
       afterPane.appendChild(copy);
+      Blocks.intoSections(copy, [toTurnGroup, turnedGroup]);
+      splitBefore();
       showAfter(state.step);
+    }
+    // The first drawing is split into sections once its copy is made, which
+    // takes it whole, or when the page is first idle if it has none.
+    function splitBefore() {
+      Blocks.intoSections(beforeDrawing, [beforeDrawing.querySelector(".edges")]);
     }
     // A browser that cannot say when it is idle makes it a moment after.
     const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work, 500));
-    if (steps.reversalStart !== -1) whenIdle(makeAfter);
+    whenIdle(steps.reversalStart !== -1 ? makeAfter : splitBefore);
     let marked = [];
     let pixel = 1; // the length in the drawing of a pixel on the screen
     const scale = { fit: 1, zoom: 1 }; // the fit to the picture, and the view's zoom
@@ -79,6 +87,14 @@ const Drawing = (() => {
       for (const [element] of marked) element.style.setProperty("--pixel", pixel + "px");
     }
 
+    // The drawing not shown is only transparent: screen readers are told
+    // to pass it by.
+    function hide(pane, off) {
+      pane.classList.toggle("off", off);
+      if (off) pane.setAttribute("aria-hidden", "true");
+      else pane.removeAttribute("aria-hidden");
+    }
+
     function show() {
       const k = state.step;
       const reversal = steps.inReversal(k);
@@ -90,8 +106,8 @@ const Drawing = (() => {
         makeAfter();
         showAfter(k);
       }
-      beforePane.classList.toggle("off", reversal && !state.flipped);
-      afterPane.classList.toggle("off", !reversal || state.flipped);
+      hide(beforePane, reversal && !state.flipped);
+      hide(afterPane, !reversal || state.flipped);
 
       for (const [element, name] of marked) {
         element.classList.remove(name);

@@ -17,7 +17,9 @@ const Zoom = (() => {
     function fitToPicture() {
       const [w, h] = [picture.clientWidth, picture.clientHeight];
       const scale = Math.min(w / width, h / height);
-      const [x, y] = [(w - width * scale) / 2, (h - height * scale) / 2];
+      // Centred to whole pixels: the browser composites the drawing's
+      // layers at this offset, and a fraction of a pixel blurs every edge.
+      const [x, y] = [Math.round((w - width * scale) / 2), Math.round((h - height * scale) / 2)];
       fit.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
       drawing.setScale("fit", scale * unit);
     }
