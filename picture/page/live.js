@@ -30,11 +30,14 @@ const Live = ((Steps) => {
     return { dialogue, drawing };
   }
 
-  // Whether two dialogues hold the same steps, whatever their live state
-  // says: a client that connects gets the newest snapshot at once, which is
-  // often the one its page was served with.
-  function sameSteps(a, b) {
-    return JSON.stringify({ ...a, live: null }) === JSON.stringify({ ...b, live: null });
+  // Whether `snapshot` changes what the page draws, `shown` being the
+  // snapshot it draws: its steps or its drawing, not its live state alone.
+  // A client that connects gets the newest snapshot at once, which is often
+  // the one its page was served with. The page's own drawing, null, is not
+  // the server's text of it.
+  function redraws(shown, snapshot) {
+    const steps = (dialogue) => JSON.stringify({ ...dialogue, live: null });
+    return shown.drawing !== snapshot.drawing || steps(shown.dialogue) !== steps(snapshot.dialogue);
   }
 
   // Which step the page shows as the session grows. A viewer at the newest
@@ -78,7 +81,7 @@ const Live = ((Steps) => {
   // shown a step.
   function makeLive(dialogue, page) {
     let live = checkLive(dialogue.live);
-    let current = dialogue;
+    let shown = { dialogue, drawing: null };
     let connection = "open";
     const follower = makeFollower();
 
@@ -143,9 +146,9 @@ const Live = ((Steps) => {
         return;
       }
       live = snapshot.dialogue.live;
-      if (!sameSteps(current, snapshot.dialogue)) {
+      if (redraws(shown, snapshot)) {
         const [k, before] = [page.step(), page.lastStep()];
-        current = snapshot.dialogue;
+        shown = snapshot;
         page.replace(snapshot.dialogue, snapshot.drawing);
         page.show(follower.arrive(k, before, page.lastStep()));
       }
@@ -161,6 +164,6 @@ const Live = ((Steps) => {
     };
   }
 
-  return { checkLive, readSnapshot, sameSteps, makeFollower, describe, makeLive };
+  return { checkLive, readSnapshot, redraws, makeFollower, describe, makeLive };
 })(typeof Steps === "object" ? Steps : require("./steps.js"));
 if (typeof module === "object") module.exports = Live;

@@ -111,9 +111,18 @@ test("a snapshot is taken whole, or not at all", () => {
   for (const [what, text] of broken) assert.throws(() => Live.readSnapshot(text), Error, what);
 });
 
-test("a snapshot that changes only the live state holds the same steps", () => {
-  const complete = { ...dialogue, live: { state: "complete", note: "cut short" } };
-  assert.equal(Live.sameSteps(dialogue, complete), true);
-  assert.equal(Live.sameSteps(dialogue, { ...dialogue, pairs: [[0, 0, 1], [0, 1, 2]] }), false);
-  assert.equal(Live.sameSteps(dialogue, { ...dialogue, reversed: true }), false);
+test("a snapshot is drawn again if its steps or its drawing change, not its state alone", () => {
+  const shown = { dialogue, drawing };
+  const ended = { ...dialogue, live: { state: "complete", note: "cut short" } };
+  const cases = [
+    ["the same", shown, false],
+    ["complete, with a note", { dialogue: ended, drawing }, false],
+    ["a pair more", { dialogue: { ...dialogue, pairs: [[0, 0, 1], [0, 1, 2]] }, drawing }, true],
+    ["the reversal", { dialogue: { ...dialogue, reversed: true }, drawing }, true],
+    ["drawn plainer", { dialogue, drawing: drawing.replace("10pt", "11pt") }, true],
+  ];
+  for (const [what, snapshot, redrawn] of cases)
+    assert.equal(Live.redraws(shown, snapshot), redrawn, what);
+  // The page's own drawing is not the server's text of it.
+  assert.equal(Live.redraws({ dialogue, drawing: null }, shown), true);
 });
