@@ -192,14 +192,30 @@ async function main() {
         await type();
       }
 
-      // The end: the page follows to the reversal's end, and walks it.
+      // Play goes on through a snapshot, and stops at the newest step,
+      // which the page then follows.
+      await press("Home", "Home", 36);
+      await tab.evaluate(`document.getElementById("speed").value = "0.25";
+        document.getElementById("play").click()`);
       await type();
+      s = await until("plays to pair 7", (s) => s.last === 7 && s.step === 7);
+      const playing = await tab.evaluate(`document.getElementById("play").textContent`);
+      expect("Play at the newest step", playing, "Play");
+      expect("the control once played to the newest", s.newest, "");
+
+      // The end: the page follows to the reversal's end, which flips and
+      // walks as a file's page does.
       await type();
       s = await until("shows the session complete", (s) => s.state === "Live: complete");
       expect("the end's step", s.step, s.last);
       expect("the end's note", s.note, "");
       if (!s.caption.startsWith("Reversal, edge 5 of 5"))
         problems.push(`the end's caption is ${JSON.stringify(s.caption)}`);
+      still(s, "at the reversal's end");
+      await press("b", "KeyB", 66);
+      s = await shown();
+      if (!s.caption.startsWith("Before the reversal"))
+        problems.push(`B at the end shows ${JSON.stringify(s.caption)}`);
       await press("Home", "Home", 36);
       await press("ArrowRight", "ArrowRight", 39);
       s = await shown();
