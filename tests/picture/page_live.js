@@ -17,13 +17,14 @@ const { withTab } = require("./devtools_pipe.js");
 
 // What the page shows: the step, the newest step, what the caption and the
 // strip say, the vertices' centres on the screen, the view, and the marked
-// edge's width in screen pixels.
+// edge's width in screen pixels; null while the page is still loading.
 const SHOWN = `(() => {
   const text = (selector) => document.querySelector(selector)?.textContent ?? null;
   const slider = document.getElementById("slider");
   const newest = document.getElementById("live-newest");
   const scaleOf = (element) => Number(/scale\\(([^)]*)\\)/.exec(element.style.transform)?.[1] ?? 1);
   const svg = document.querySelector("#before-pane svg");
+  if (svg === null || document.readyState !== "complete") return null;
   const unit = svg.width.baseVal.value / svg.viewBox.baseVal.width;
   const marked = document.querySelector(".pane:not(.off) .edge.new");
   const pixel = parseFloat(marked?.style.getPropertyValue("--pixel"));
@@ -75,14 +76,15 @@ async function main() {
       const end = Date.now() + seconds * 1000;
       for (;;) {
         const s = await shown();
-        if (done(s)) return s;
+        if (s !== null && done(s)) return s;
         if (Date.now() > end) throw new Error(`never ${what}; the page shows ${JSON.stringify(s)}`);
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
     }
+    // Opens `url`, or reloads the page, and waits for its load.
     async function open(url) {
       const loaded = new Promise((resolve) => tab.on("Page.loadEventFired", resolve));
-      await tab.send("Page.navigate", { url });
+      await (url === undefined ? tab.send("Page.reload") : tab.send("Page.navigate", { url }));
       await loaded;
     }
     const press = async (key, code, keyCode, shift = false) => {
@@ -166,7 +168,7 @@ async function main() {
       // A reload stays at its step, and the session goes on from there.
       await left();
       await left();
-      await tab.send("Page.reload");
+      await open();
       s = await until("reloads at step 2", (s) => s.step === 2 && s.state === "Live: typing");
       expect("the steps after a reload", [s.last, s.newest], [4, ""]);
       first = s; // a reload resets the view
@@ -195,7 +197,7 @@ async function main() {
       // Play goes on through a snapshot, and stops at the newest step,
       // which the page then follows.
       await press("Home", "Home", 36);
-      await tab.evaluate(`document.getElementById("speed").value = "0.25";
+      await tab.evaluate(`document.getElementById("speed").value = "0.5";
         document.getElementById("play").click()`);
       await type();
       s = await until("plays to pair 7", (s) => s.last === 7 && s.step === 7);
