@@ -91,24 +91,24 @@ const Live = ((Steps) => {
       element.textContent = text;
       return element;
     };
-    // The strip under the caption: what it says is a live region, but for
-    // the note, which stays as it is through the steps; the count of new
-    // steps is said there as well as on the control that shows it.
+    // The strip under the legend: what it says is a live region, and the
+    // count of new steps is said there as well as on the control that
+    // shows it.
     const strip = make("div", "live");
     strip.id = "live";
     const said = make("p", "live-said");
     said.setAttribute("role", "status");
     const stateText = make("span", "live-state");
+    const note = make("span", "live-note");
     const newestSaid = make("span", "unseen");
-    said.append(stateText, newestSaid);
-    const note = make("p", "live-note");
+    said.append(stateText, note, newestSaid);
     const newest = make("button", "live-newest");
     newest.id = "live-newest";
     newest.type = "button";
     newest.title = "Show the newest step (End)";
     newest.hidden = true;
     newest.addEventListener("click", page.toNewest);
-    strip.append(said, note, newest);
+    strip.append(said, newest);
     document.querySelector("header").appendChild(strip);
 
     function render() {
