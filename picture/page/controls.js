@@ -58,7 +58,6 @@ const Controls = (() => {
     const legend = new Map(
       [...element("legend").children].map((item) => [item.dataset.mark, item]),
     );
-    slider.max = String(steps.lastStep);
 
     // Shows the step `state` names.
     function show() {
@@ -74,6 +73,9 @@ const Controls = (() => {
         announce,
         [said.caption, said.message, said.note].filter((s) => s !== "").join(". "),
       );
+      // The last step moves on while a session served live grows; the
+      // slider's end first, which would hold its value back.
+      if (slider.max !== String(steps.lastStep)) slider.max = String(steps.lastStep);
       slider.value = String(k);
       setText(position, "Step " + k + " of " + steps.lastStep);
       previous.disabled = k === 0;

@@ -69,7 +69,8 @@ const Drawing = (() => {
     }
     // A browser that cannot say when it is idle makes it a moment after.
     const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work, 500));
-    whenIdle(steps.reversalStart !== -1 ? makeAfter : splitBefore);
+    const notIdle = window.cancelIdleCallback ?? clearTimeout;
+    const waiting = whenIdle(steps.reversalStart !== -1 ? makeAfter : splitBefore);
     let marked = [];
     let pixel = 1; // the length in the drawing of a pixel on the screen
     const scale = { fit: 1, zoom: 1 }; // the fit to the picture, and the view's zoom
@@ -122,7 +123,13 @@ const Drawing = (() => {
       if (turned !== undefined && !state.flipped)
         mark(document.getElementById(Ids.edgeAfter(turned)), "new");
     }
-    return { show, setScale };
+    // Leaves the page to another drawing: nothing of this one is made later,
+    // and its copy goes.
+    function stop() {
+      notIdle(waiting);
+      afterPane.replaceChildren();
+    }
+    return { show, setScale, stop };
   }
 
   return { makeDrawing };

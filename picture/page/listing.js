@@ -11,6 +11,9 @@ const Listing = (() => {
   // A listing of `vertexCount` lines under `header`, in `section`, which
   // scrolls.
   function makeListing(section, header, vertexCount) {
+    // A listing made again in its place keeps the scroll of the one before.
+    const scrolled = section.scrollTop;
+    section.replaceChildren();
     const head = document.createElement("span");
     head.className = "header";
     head.textContent = header + "\n";
@@ -32,6 +35,7 @@ const Listing = (() => {
       lines.push(line);
       written.push({ text: Lists.lineText(v, []), markKey: "0:-1" });
     }
+    if (scrolled > 0) section.scrollTop = scrolled;
     let markedLine = -1;
     // Line v shows `list`; its entry at `entry` is marked, if one is.
     function showLine(v, list, entry) {
@@ -85,9 +89,15 @@ const Listing = (() => {
     const bringMarkIntoView = () => {
       if (markedLine >= 0) bringIntoView(markedLine);
     };
-    new ResizeObserver(bringMarkIntoView).observe(section);
+    const resized = new ResizeObserver(bringMarkIntoView);
+    resized.observe(section);
     addEventListener("resize", bringMarkIntoView);
-    return { show, bringIntoView };
+    // Leaves the section to a listing made in its place.
+    function stop() {
+      resized.disconnect();
+      removeEventListener("resize", bringMarkIntoView);
+    }
+    return { show, bringIntoView, stop };
   }
 
   // Both listings in their pane, `lists` being those the page shows.
@@ -120,7 +130,11 @@ const Listing = (() => {
       if (marks.reversed !== null) reversedListing.bringIntoView(marks.reversed.v);
       if (marks.graph !== null) graphListing.bringIntoView(marks.graph.v);
     }
-    return { show };
+    function stop() {
+      graphListing.stop();
+      reversedListing.stop();
+    }
+    return { show, stop };
   }
 
   return { makeListings };

@@ -5,6 +5,8 @@
 // has drawn.
 "use strict";
 const dialogue = Steps.checkDialogue(JSON.parse(document.getElementById("dialogue").textContent));
+// A page served live brings these steps up to date in place, so that every
+// part that holds them sees the session's newest.
 const steps = Steps.makeSteps(dialogue);
 
 // The step shown (the lists are those of this step); whether the last step
@@ -16,11 +18,15 @@ const steps = Steps.makeSteps(dialogue);
 const state = { step: 0, flipped: false, timer: null, view: { scale: 1, x: 0, y: 0 } };
 state.predict = { on: false, asking: null, picked: null, answers: new Map() };
 
-const lists = Lists.makeLists(steps);
-const drawing = Drawing.makeDrawing(steps, state, dialogue.pairsPerBlock);
-const listings = Listing.makeListings(steps, lists, dialogue.header);
+// The parts made from the dialogue's pairs and its drawing, made again for
+// each new dialogue of a page served live.
+let lists = Lists.makeLists(steps);
+let drawing = Drawing.makeDrawing(steps, state, dialogue.pairsPerBlock);
+let listings = Listing.makeListings(steps, lists, dialogue.header);
 const controls = Controls.makeControls(steps, state, dialogue.name);
 const asking = Asking.makeAsking(steps, state, { stepByHand, showStep });
+// What follows a session served live; null on a page of a file.
+let live = null;
 
 function showStep(requested) {
   const k = steps.clamp(requested);
@@ -33,6 +39,7 @@ function showStep(requested) {
   controls.show();
   listings.show(k, changed);
   asking.show();
+  if (live !== null) live.shown(k, steps.lastStep);
 }
 
 // The last step, after a reversal that turned any edge, flips between the
@@ -50,7 +57,40 @@ function stepByHand(k) {
   showStep(k);
 }
 
-Zoom.fitDrawing(drawing);
-const zoom = Zoom.makeZoom(drawing, state.view);
+// The view and the fit hold on to whichever drawing is the page's.
+const scaled = { setScale: (part, value) => drawing.setScale(part, value) };
+if (dialogue.live !== undefined) {
+  live = Live.makeLive(dialogue, {
+    step: () => state.step,
+    lastStep: () => steps.lastStep,
+    replace,
+    show: showStep,
+    toNewest: () => stepByHand(steps.lastStep),
+  });
+}
+const refit = Zoom.fitDrawing(scaled);
+const zoom = Zoom.makeZoom(scaled, state.view);
 controls.bind({ stepByHand: asking.move, compare, togglePlay: play.toggle, zoom });
-showStep(controls.stepOf(location.hash));
+// A page served live opens where the session is, unless its address names
+// a step.
+showStep(live !== null && location.hash === "" ? steps.lastStep : controls.stepOf(location.hash));
+
+// Puts the dialogue `next` and its drawing `svg` in place of the page's,
+// keeping the view; the lists then stand at step 0, for the step to be shown
+// next. The server keeps the drawing's size and its vertices' places, so that
+// fitting it again moves nothing.
+function replace(next, svg) {
+  drawing.stop();
+  listings.stop();
+  Object.assign(steps, Steps.makeSteps(next));
+  // Parsed inert, as the page's own drawing is, and never run.
+  const parsed = document.createElement("template");
+  parsed.innerHTML = svg;
+  document.getElementById("before-pane").replaceChildren(parsed.content);
+  lists = Lists.makeLists(steps);
+  state.step = 0;
+  drawing = Drawing.makeDrawing(steps, state, next.pairsPerBlock);
+  listings = Listing.makeListings(steps, lists, next.header);
+  refit();
+  drawing.setScale("zoom", state.view.scale);
+}

@@ -4,17 +4,19 @@
 "use strict";
 const Zoom = (() => {
   // Scales the drawings, kept at their own size, to fit the picture, and
-  // again whenever the picture's size changes.
+  // again whenever the picture's size changes; returns the fit, for a new
+  // drawing.
   function fitDrawing(drawing) {
     const picture = document.getElementById("picture");
     const fit = document.getElementById("fit");
-    const svg = fit.querySelector("svg");
-    const width = svg.width.baseVal.value;
-    const height = svg.height.baseVal.value;
-    const unit = width / svg.viewBox.baseVal.width; // pixels to a unit of the drawing, unscaled
-    fit.style.width = width + "px";
-    fit.style.height = height + "px";
+    // The drawing is read each time: a page served live puts new ones in.
     function fitToPicture() {
+      const svg = fit.querySelector("svg");
+      const width = svg.width.baseVal.value;
+      const height = svg.height.baseVal.value;
+      const unit = width / svg.viewBox.baseVal.width; // pixels to a unit of the drawing, unscaled
+      fit.style.width = width + "px";
+      fit.style.height = height + "px";
       const [w, h] = [picture.clientWidth, picture.clientHeight];
       const scale = Math.min(w / width, h / height);
       // Centred to whole pixels: the browser composites the drawing's
@@ -25,6 +27,7 @@ const Zoom = (() => {
     }
     fitToPicture();
     new ResizeObserver(fitToPicture).observe(picture);
+    return fitToPicture;
   }
 
   // One view for both drawings, kept across steps: `view`, a scale about the
