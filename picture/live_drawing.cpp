@@ -1,5 +1,7 @@
 #include "live_drawing.h"
 
+#include <string_view>
+
 #include <chrono>
 #include <cstddef>
 
@@ -23,7 +25,13 @@ std::string LiveDrawing::draw(const Dialogue& dialogue, std::string& svg) {
     if (dialogue.vertexCount != vertexCount_)
         return "the session has " + std::to_string(dialogue.vertexCount) +
                " vertices, where its drawing placed " + std::to_string(vertexCount_);
-    return drawOnPlaces(placesFor(vertexCount_), dialogue, liveRouting, svg, note_);
+    std::string problem = drawOnPlaces(placesFor(vertexCount_), dialogue, liveRouting, svg, note_);
+    // The element alone, as the page takes it: Graphviz ends its text with a
+    // line feed.
+    const std::size_t end = svg.rfind("</svg>");
+    if (problem.empty() && end != std::string::npos)
+        svg.erase(end + std::string_view("</svg>").size());
+    return problem;
 }
 
 }  // namespace picture

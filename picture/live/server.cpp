@@ -100,7 +100,7 @@ LiveServer::LiveServer(Snapshots& served, std::string secret)
     server->set_default_headers({
         {"X-Content-Type-Options", "nosniff"},
         {"Content-Security-Policy",
-         std::string(pagePolicy()) + "; connect-src 'self'; frame-ancestors 'none'"},
+         livePolicy() + "; frame-ancestors 'none'"},
         {"X-Frame-Options", "DENY"},
         {"Cache-Control", "no-store"},
         {"Referrer-Policy", "no-referrer"},

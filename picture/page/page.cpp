@@ -99,12 +99,22 @@ std::string dialogueJson(const Dialogue& dialogue, const std::string& name, cons
     return json;
 }
 
-std::string_view pagePolicy() { return page::policy; }
+std::string livePolicy() { return std::string(page::policy) + "; connect-src 'self'"; }
 
 void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& name,
                const std::string& drawing, const LiveState* live) {
-    out << page::pageOpening << drawing << page::pageBeforeData
-        << dialogueJson(dialogue, name, live) << page::pageClosing;
+    if (live == nullptr) {
+        out << page::pageOpening;
+    } else {
+        // A browser keeps to the meta's policy as well as the header's, so
+        // the page's own must let it follow its session's events.
+        std::string opening(page::pageOpening);
+        const std::size_t at = opening.find(page::policy);
+        opening.replace(at, page::policy.size(), livePolicy());
+        out << opening;
+    }
+    out << drawing << page::pageBeforeData << dialogueJson(dialogue, name, live)
+        << page::pageClosing;
 }
 
 }  // namespace picture

@@ -43,9 +43,10 @@ std::string dialogueJson(const Dialogue& dialogue, const std::string& name,
 // `text` as a JSON string that is safe inside the page's data block.
 std::string jsonString(const std::string& text);
 
-// The Content-Security-Policy that the page states in its meta: its own
-// style and script, by their hashes, and nothing else.
-std::string_view pagePolicy();
+// The Content-Security-Policy of a page served live, in its meta and its
+// header: the page's own style and script, by their hashes, and the events
+// of the server that served it, but nothing else.
+std::string livePolicy();
 
 }  // namespace picture
 
