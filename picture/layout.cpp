@@ -1,9 +1,11 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
+#include <utility>
 
 #include "isolated.h"
 
@@ -19,7 +21,8 @@ const int routedEdges = 150;
 // Up to this size neato routes too: it draws rings and sparse graphs rounder
 // than dot's ranks, but takes a quarter of a second at 30 and 60, and seconds
 // at 60 and 150. Where its routes run over a vertex, it is tried once more
-// with more room around the vertices, which keeps them off.
+// with more room around the vertices, which keeps them off. Larger graphs
+// are routed compact, around boxes.
 const int roundVertices = 30;
 const int roundEdges = 60;
 // And up to this size circo, whose circles suit rings best, but which takes
@@ -58,13 +61,20 @@ const Point vertexSize{0.75 * pointsPerInch, 0.5 * pointsPerInch};
 // keep their routes off the larger outline, and so, with a point to spare,
 // the clearance off the one that is drawn.
 const double routingMargin = clearance + 1;
-// Points round a vertex's outline between the ends of two routes: the width
-// of an arrowhead's base with some to spare, so that two never overlap.
-const double endGap = arrowLength;
+// Spacing that neato keeps between the vertices of a compact layout, in
+// points beyond their routing margin: its default of 4 draws the benchmarks'
+// 60 vertices and 150 edges 7 % larger, and no route nearer a vertex.
+const char* const compactSep = "+2";
 
 bool isSmall(GraphSize size, int maxVertices, int maxEdges) {
     return size.vertices <= maxVertices && size.edges <= maxEdges;
 }
+
+// Points round a vertex's outline between the ends of two routes: an
+// arrowhead's length, which is its base's width with some to spare, so that
+// two never overlap. The arrowheads are longest, in points, on the page,
+// which draws a layout smaller than its pictures do.
+double endGap(const Figure& figure) { return arrowheadAt(paneScale(figure)); }
 
 // How to place vertices: an engine, a variant of its layout, and whether the
 // edges are routed around the vertices or left straight.
@@ -73,18 +83,26 @@ struct Engine {
     const char* variant;  // dot: the direction of its ranks; neato: the room left around vertices
     bool routed;
     bool onlyAfterFaults = false;  // tried only when the routing before it had faults
+    // Routed around boxes that hold the vertices: neato's router takes a
+    // fifth of the time it takes around ellipses, which it cuts into many
+    // more corners.
+    bool boxed = false;
 };
 
 // The engines that route a graph of this size, in the order tried.
 std::vector<Engine> routers(GraphSize size) {
-    std::vector<Engine> engines;
-    if (!isSmall(size, routedVertices, routedEdges)) return engines;
-    engines.push_back({"dot", "TB", true});
-    engines.push_back({"dot", "LR", true});
-    if (isSmall(size, roundVertices, roundEdges)) {
-        engines.push_back({"neato", "", true});
-        engines.push_back({"neato", "+12", true, true});
-    }
+    if (!isSmall(size, routedVertices, routedEdges)) return {};
+    // Larger graphs are drawn compact, or their labels come out too small to
+    // read: dot puts the benchmarks' 60 vertices in 34 ranks, 2,300 points
+    // wide and tall, where neato lays them out 900 points across and routes
+    // them in 1.6 s around ellipses, 0.35 s around boxes. dot is tried when
+    // the compact routing has faults.
+    if (!isSmall(size, roundVertices, roundEdges))
+        return {{"neato", compactSep, true, false, true}, {"dot", "TB", true, true}};
+    std::vector<Engine> engines{{"dot", "TB", true},
+                                {"dot", "LR", true},
+                                {"neato", "", true},
+                                {"neato", "+12", true, true}};
     if (isSmall(size, circleVertices, circleEdges)) engines.push_back({"circo", "", true});
     return engines;
 }
@@ -105,6 +123,7 @@ void declareEngine(const Cgraph& g, const Engine& engine) {
         g.declare(AGRAPH, "overlap", "false");
         if (*engine.variant != '\0') g.declare(AGRAPH, "sep", engine.variant);
     }
+    if (engine.boxed) g.declare(AGNODE, "shape", "box");
     // The routes end at both rims; the drawing adds the arrowheads, at
     // either end.
     g.declare(AGEDGE, "dir", "none");
@@ -263,9 +282,28 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
     const std::optional<Box> all =
         place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true), 0, layout);
     if (!all) return std::nullopt;
-    spreadEnds(layout, endsOf(dialogue), endGap);
     layout.width = all->width;
     layout.height = all->height;
+    // The ends spread round each vertex as far apart as its outline holds
+    // them: an arrowhead's length, or less down to its base's width, or
+    // that between the ends of one kind alone; then a route that grazes its
+    // vertex turned to meet it square. A step that brings a route near a
+    // vertex it does not join is left undone.
+    const std::vector<Ends> ends = endsOf(dialogue);
+    int faults = crossings(layout, ends);
+    const std::array<std::pair<double, double>, 5> shares{
+        {{1, 1}, {0.85, 1}, {0.7, 1}, {1, 0.5}, {0.85, 0.5}}};
+    for (const auto& [share, mixedShare] : shares) {
+        Layout spread = layout;
+        spreadEnds(spread, ends, share * endGap(layout), mixedShare);
+        const int spreadFaults = crossings(spread, ends);
+        if (spreadFaults > faults) continue;
+        layout = spread;
+        faults = spreadFaults;
+    }
+    Layout square = layout;
+    meetSquarely(square, ends, M_PI / 3);
+    if (crossings(square, ends) <= faults) layout = square;
     return layout;
 }
 
@@ -364,7 +402,7 @@ std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
 // as one, all counted alike.
 int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
     return crossings(layout, ends) + overlaps(layout) +
-           drawnAsOne(layout, ends, oppositeGap, arrowLength);
+           drawnAsOne(layout, ends, oppositeGap, arrowheadAt(paneScale(layout)));
 }
 
 double filled(const Layout& layout) { return paneScale(layout); }
