@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <sstream>
 #include <utility>
 
@@ -200,6 +201,32 @@ Route reachingOutlines(Route route, Point from, Point to, Point size) {
     return route;
 }
 
+// The box that the `chosen` vertices of `layout` and their routes fill as
+// drawn, where Graphviz's own holds the larger outlines that they were routed
+// around; all of it moved to stand on `rise`, against the left edge.
+Box drawnBox(Layout& layout, const std::vector<bool>& chosen, double rise) {
+    const double far = std::numeric_limits<double>::infinity();
+    Point low{far, far};
+    Point high{-far, -far};
+    const auto take = [&low, &high](Point p) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    };
+    for (std::size_t v = 0; v < chosen.size(); ++v) {
+        if (!chosen[v]) continue;
+        take({layout.at[v].x - layout.size[v].x / 2, layout.at[v].y - layout.size[v].y / 2});
+        take({layout.at[v].x + layout.size[v].x / 2, layout.at[v].y + layout.size[v].y / 2});
+    }
+    for (const Route& route : layout.routes)
+        for (const Point& p : route) take(p);
+    const Point by{-low.x, rise - low.y};
+    for (std::size_t v = 0; v < chosen.size(); ++v)
+        if (chosen[v]) layout.at[v] = {layout.at[v].x + by.x, layout.at[v].y + by.y};
+    for (Route& route : layout.routes)
+        for (Point& p : route) p = {p.x + by.x, p.y + by.y};
+    return {high.x - low.x, high.y - low.y};
+}
+
 // Places the `chosen` vertices, with the edges between them, by `engine`,
 // and writes their places, sizes and routes into `layout`, raised by `rise`.
 // Nothing when Graphviz could not.
@@ -251,7 +278,8 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
                                  layout.at[static_cast<std::size_t>(pair.to)],
                                  layout.size[static_cast<std::size_t>(pair.from)]);
     }
-    return placed ? std::optional<Box>(box) : std::nullopt;
+    if (!placed) return std::nullopt;
+    return engine.routed ? drawnBox(layout, chosen, rise) : box;
 }
 
 // A layout with every vertex at the origin and no route, to be filled in.
