@@ -302,6 +302,24 @@ std::vector<Ends> endsOf(const Dialogue& dialogue) {
     return ends;
 }
 
+// How many more times the routes of `after` pass near a vertex they do not
+// join than those of `before`, the same figure but for some routes: counted
+// on the routes that differ alone, which are few.
+int crossingsAdded(const Figure& before, const Figure& after, const std::vector<Ends>& ends) {
+    Figure was = before;
+    Figure is = after;
+    for (std::size_t k = 0; k < is.routes.size(); ++k) {
+        const Route& one = before.routes[k];
+        const Route& other = after.routes[k];
+        const bool same = std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                                     [](Point a, Point b) { return a.x == b.x && a.y == b.y; });
+        if (!same) continue;
+        was.routes[k].clear();
+        is.routes[k].clear();
+    }
+    return crossings(is, ends) - crossings(was, ends);
+}
+
 // The whole graph placed by `engine`, the ends of its routes spread round
 // each vertex.
 std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine,
@@ -318,20 +336,16 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
     // vertex turned to meet it square. A step that brings a route near a
     // vertex it does not join is left undone.
     const std::vector<Ends> ends = endsOf(dialogue);
-    int faults = crossings(layout, ends);
     const std::array<std::pair<double, double>, 5> shares{
         {{1, 1}, {0.85, 1}, {0.7, 1}, {1, 0.5}, {0.85, 0.5}}};
     for (const auto& [share, mixedShare] : shares) {
         Layout spread = layout;
         spreadEnds(spread, ends, share * endGap(layout), mixedShare);
-        const int spreadFaults = crossings(spread, ends);
-        if (spreadFaults > faults) continue;
-        layout = spread;
-        faults = spreadFaults;
+        if (crossingsAdded(layout, spread, ends) <= 0) layout = spread;
     }
     Layout square = layout;
     meetSquarely(square, ends, M_PI / 3);
-    if (crossings(square, ends) <= faults) layout = square;
+    if (crossingsAdded(layout, square, ends) <= 0) layout = square;
     return layout;
 }
 
