@@ -196,12 +196,14 @@ bool spread(std::vector<End>& round, const Outline& outline, double gap, double 
 
 }  // namespace
 
-void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, double mixedShare) {
+void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, double mixedShare,
+                int only) {
     const double mixed = mixedShare * gap;
     std::vector<std::vector<End>> at = endsAt(figure, ends);
     for (std::size_t v = 0; v < at.size(); ++v) {
         std::vector<End>& round = at[v];
         const Point size = figure.size[v];
+        if (only >= 0 && v != static_cast<std::size_t>(only)) continue;
         if (round.size() < 2 || !spread(round, Outline(size), gap, mixed)) continue;
         for (const End& end : round) {
             Route& route = figure.routes[end.route];
@@ -275,6 +277,23 @@ int crossings(const Figure& figure, const std::vector<Ends>& ends) {
             });
             count += over ? 1 : 0;
         }
+    }
+    return count;
+}
+
+int crowdedEnds(const Figure& figure, const std::vector<Ends>& ends, double gap) {
+    const std::vector<std::vector<End>> at = endsAt(figure, ends);
+    int count = 0;
+    for (std::size_t v = 0; v < at.size(); ++v) {
+        if (at[v].size() < 2) continue;
+        const Outline outline(figure.size[v]);
+        for (std::size_t i = 0; i < at[v].size(); ++i)
+            for (std::size_t j = i + 1; j < at[v].size(); ++j) {
+                if (at[v][i].last != at[v][j].last) continue;
+                const double apart =
+                    std::abs(outline.at(at[v][i].angle) - outline.at(at[v][j].angle));
+                count += std::min(apart, outline.length() - apart) < gap ? 1 : 0;
+            }
     }
     return count;
 }

@@ -52,7 +52,9 @@ const double clearance = 3;
 // Arrowheads that meet a vertex at one point hide one another; a side of a
 // drawing has them at the routes' ends alone, or at their starts alone, so
 // that with a share of a half, too, two arrowheads lie `gap` apart.
-void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, double mixedShare = 1);
+// With `only` given, the ends at that vertex alone are spread.
+void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, double mixedShare = 1,
+                int only = -1);
 
 // The figure with each end of a route that meets its vertex more than
 // `slant` radians off the square turned to meet it square: the control point
@@ -65,6 +67,11 @@ void meetSquarely(Figure& figure, const std::vector<Ends>& ends, double slant);
 // within `clearance` of its outline, counted once for each edge and vertex;
 // `ends` is by edge, as the routes are.
 int crossings(const Figure& figure, const std::vector<Ends>& ends);
+
+// How many pairs of routes' ends at one vertex, or of starts, lie nearer than
+// `gap` round its outline: their arrowheads, on one side of a drawing, lie
+// over one another.
+int crowdedEnds(const Figure& figure, const std::vector<Ends>& ends, double gap);
 
 // How many pairs of vertices overlap.
 int overlaps(const Figure& figure);

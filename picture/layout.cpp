@@ -67,6 +67,10 @@ const double routingMargin = clearance + 1;
 // 60 vertices and 150 edges 7 % larger, and no route nearer a vertex.
 const char* const compactSep = "+2";
 
+// The width of the base of the shortest arrowhead, Graphviz's at our size:
+// two that meet a vertex nearer than that lie over one another.
+const double arrowheadBase = 0.7 * arrowLength;
+
 bool isSmall(GraphSize size, int maxVertices, int maxEdges) {
     return size.vertices <= maxVertices && size.edges <= maxEdges;
 }
@@ -306,18 +310,23 @@ std::vector<Ends> endsOf(const Dialogue& dialogue) {
 // join than those of `before`, the same figure but for some routes: counted
 // on the routes that differ alone, which are few.
 int crossingsAdded(const Figure& before, const Figure& after, const std::vector<Ends>& ends) {
-    Figure was = before;
-    Figure is = after;
-    for (std::size_t k = 0; k < is.routes.size(); ++k) {
+    Figure was;
+    was.at = before.at;
+    was.size = before.size;
+    was.routes.resize(before.routes.size());
+    Figure is = was;
+    bool changed = false;
+    for (std::size_t k = 0; k < before.routes.size(); ++k) {
         const Route& one = before.routes[k];
         const Route& other = after.routes[k];
         const bool same = std::equal(one.begin(), one.end(), other.begin(), other.end(),
                                      [](Point a, Point b) { return a.x == b.x && a.y == b.y; });
-        if (!same) continue;
-        was.routes[k].clear();
-        is.routes[k].clear();
+        if (same) continue;
+        was.routes[k] = one;
+        is.routes[k] = other;
+        changed = true;
     }
-    return crossings(is, ends) - crossings(was, ends);
+    return changed ? crossings(is, ends) - crossings(was, ends) : 0;
 }
 
 // The whole graph placed by `engine`, the ends of its routes spread round
@@ -331,18 +340,26 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
     layout.width = all->width;
     layout.height = all->height;
     // The ends spread round each vertex as far apart as its outline holds
-    // them: an arrowhead's length, or less down to its base's width, or
-    // that between the ends of one kind alone; then a route that grazes its
-    // vertex turned to meet it square. A step that brings a route near a
-    // vertex it does not join is left undone.
+    // them: the page's arrowhead's length, or less down to its base's width,
+    // or that between the ends of one kind alone, or at the least the
+    // length of the shortest arrowhead a picture has; then a route that
+    // grazes its vertex turned to meet it square. A step that brings a route
+    // near a vertex it does not join is left undone.
     const std::vector<Ends> ends = endsOf(dialogue);
-    const std::array<std::pair<double, double>, 5> shares{
-        {{1, 1}, {0.85, 1}, {0.7, 1}, {1, 0.5}, {0.85, 0.5}}};
-    for (const auto& [share, mixedShare] : shares) {
-        Layout spread = layout;
-        spreadEnds(spread, ends, share * endGap(layout), mixedShare);
-        if (crossingsAdded(layout, spread, ends) <= 0) layout = spread;
-    }
+    const double gap = endGap(layout);
+    const std::array<std::pair<double, double>, 7> gaps{{{gap, 1},
+                                                         {0.85 * gap, 1},
+                                                         {0.7 * gap, 1},
+                                                         {gap, 0.5},
+                                                         {0.85 * gap, 0.5},
+                                                         {arrowLength, 1},
+                                                         {arrowLength, 0.5}}};
+    for (const auto& [apart, mixedShare] : gaps)
+        for (std::size_t v = 0; v < layout.at.size(); ++v) {
+            Layout spread = layout;
+            spreadEnds(spread, ends, apart, mixedShare, static_cast<int>(v));
+            if (crossingsAdded(layout, spread, ends) <= 0) layout = spread;
+        }
     Layout square = layout;
     meetSquarely(square, ends, M_PI / 3);
     if (crossingsAdded(layout, square, ends) <= 0) layout = square;
@@ -440,11 +457,12 @@ std::optional<Layout> routedBy(const Graphviz& graphviz, const Engine& engine,
     return layout;
 }
 
-// An edge over a vertex, vertices over one another and opposite edges drawn
-// as one, all counted alike.
+// An edge over a vertex, vertices over one another, opposite edges drawn as
+// one and two arrowheads at a vertex over one another, all counted alike.
 int faultsOf(const Layout& layout, const std::vector<Ends>& ends) {
     return crossings(layout, ends) + overlaps(layout) +
-           drawnAsOne(layout, ends, oppositeGap, arrowheadAt(paneScale(layout)));
+           drawnAsOne(layout, ends, oppositeGap, arrowheadAt(paneScale(layout))) +
+           crowdedEnds(layout, ends, arrowheadBase);
 }
 
 double filled(const Layout& layout) { return paneScale(layout); }

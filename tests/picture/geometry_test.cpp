@@ -262,6 +262,19 @@ TEST(Geometry, AnEndBesideAStartNeedsOnlyItsShareOfTheGap) {
     }
 }
 
+// Arrowheads stand at the routes' ends on one side of a drawing and at their
+// starts on the other: two of one kind at one point lie over one another,
+// an end and a start do not.
+TEST(Geometry, EndsOfOneKindAtOnePointAreCrowded) {
+    Figure threeEnds = meetingAtOnePoint();
+    const std::vector<Ends> toZero = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    EXPECT_EQ(picture::crowdedEnds(threeEnds, toZero, 5.6), 3);
+    picture::spreadEnds(threeEnds, toZero, 8);
+    EXPECT_EQ(picture::crowdedEnds(threeEnds, toZero, 5.6), 0) << "once spread";
+    EXPECT_EQ(
+        picture::crowdedEnds(endsAndStartsAtOnePoint(), {{1, 0}, {2, 0}, {0, 3}, {0, 4}}, 5.6), 2);
+}
+
 struct SlantCase {
     const char* name;
     Route route;  // from vertex 1 to vertex 0, or from 0 to 1
