@@ -227,7 +227,9 @@ Box drawnBox(Layout& layout, const std::vector<bool>& chosen, double rise) {
     for (std::size_t v = 0; v < chosen.size(); ++v)
         if (chosen[v]) layout.at[v] = {layout.at[v].x + by.x, layout.at[v].y + by.y};
     for (Route& route : layout.routes)
-        for (Point& p : route) p = {p.x + by.x, p.y + by.y};
+        std::transform(route.begin(), route.end(), route.begin(), [by](Point p) {
+            return Point{p.x + by.x, p.y + by.y};
+        });
     return {high.x - low.x, high.y - low.y};
 }
 
@@ -307,26 +309,34 @@ std::vector<Ends> endsOf(const Dialogue& dialogue) {
 }
 
 // How many more times the routes of `after` pass near a vertex they do not
-// join than those of `before`, the same figure but for some routes: counted
-// on the routes that differ alone, which are few.
+// join than those of `before`, the same figure but for the ends of some
+// routes: counted on the first and last pieces that differ alone, which are
+// few. A piece that comes near a vertex that the rest of its route passes
+// near already is counted too, which errs on the side of leaving it.
 int crossingsAdded(const Figure& before, const Figure& after, const std::vector<Ends>& ends) {
     Figure was;
     was.at = before.at;
     was.size = before.size;
-    was.routes.resize(before.routes.size());
     Figure is = was;
-    bool changed = false;
+    std::vector<Ends> ofPieces;
+    const auto same = [](const Point* a, const Point* b) {
+        return std::equal(a, a + 4, b, [](Point p, Point q) { return p.x == q.x && p.y == q.y; });
+    };
     for (std::size_t k = 0; k < before.routes.size(); ++k) {
         const Route& one = before.routes[k];
         const Route& other = after.routes[k];
-        const bool same = std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                                     [](Point a, Point b) { return a.x == b.x && a.y == b.y; });
-        if (same) continue;
-        was.routes[k] = one;
-        is.routes[k] = other;
-        changed = true;
+        if (one.size() < 4 || one.size() != other.size()) continue;
+        for (const std::size_t first : {std::size_t{0}, one.size() - 4}) {
+            if (same(&one[first], &other[first])) continue;
+            was.routes.emplace_back(one.begin() + static_cast<std::ptrdiff_t>(first),
+                                    one.begin() + static_cast<std::ptrdiff_t>(first + 4));
+            is.routes.emplace_back(other.begin() + static_cast<std::ptrdiff_t>(first),
+                                   other.begin() + static_cast<std::ptrdiff_t>(first + 4));
+            ofPieces.push_back(ends[k]);
+            if (one.size() == 4) break;
+        }
     }
-    return changed ? crossings(is, ends) - crossings(was, ends) : 0;
+    return ofPieces.empty() ? 0 : crossings(is, ofPieces) - crossings(was, ofPieces);
 }
 
 // The whole graph placed by `engine`, the ends of its routes spread round
