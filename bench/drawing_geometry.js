@@ -1,6 +1,7 @@
 // Counts, in an SVG that graph-picture drew, how many times an edge passes
 // over a vertex that is not one of its ends (once for each edge and vertex)
-// and how many pairs of vertices overlap, on the side before the reversal.
+// and how many pairs of vertices overlap, on the side before the reversal,
+// and measures how large that side's labels, edges and arrowheads are shown.
 //
 // Usage: node bench/drawing_geometry.js PICTURE.svg
 "use strict";
@@ -51,4 +52,30 @@ for (let i = 0; i < all.length; ++i)
     }
     overlaps += hit;
   }
-console.log(`${vertices.size} vertices, ${edges} edges: ${crossings} edge-vertex crossings, ${overlaps} overlapping pairs`);
+// How the side reads shown 1024 pixels wide, as a projector or a slide shows
+// it: its least label (font size), edge width and arrowhead length, in
+// pixels, the side's width being what its vertices and edges span, with the
+// drawing's pad of a quarter inch on either side.
+let [left, right] = [Infinity, -Infinity];
+for (const [cx, , rx] of vertices.values()) [left, right] = [Math.min(left, cx - rx), Math.max(right, cx + rx)];
+const drawn =
+  /<g id="b&#45;e\d+" class="edge">\s*<title>[^<]*<\/title>\s*<path([^>]*) d="([^"]*)"\/>\s*<polygon[^>]* points="([^"]*)"/g;
+let [width, arrowhead] = [Infinity, Infinity];
+for (const m of svg.matchAll(drawn)) {
+  for (const [x] of along(m[2])) [left, right] = [Math.min(left, x), Math.max(right, x)];
+  width = Math.min(width, Number((m[1].match(/stroke-width="([\d.]+)"/) || [0, 1])[1]));
+  const n = m[2].match(/-?\d+(\.\d+)?/g).map(Number);
+  const end = n.slice(-2);
+  const corners = m[3].trim().split(/\s+/).slice(0, 3).map((c) => c.split(",").map(Number));
+  corners.sort((a, b) => Math.hypot(b[0] - end[0], b[1] - end[1]) - Math.hypot(a[0] - end[0], a[1] - end[1]));
+  const base = [(corners[1][0] + corners[2][0]) / 2, (corners[1][1] + corners[2][1]) / 2];
+  arrowhead = Math.min(arrowhead, Math.hypot(corners[0][0] - base[0], corners[0][1] - base[1]));
+}
+const fonts = [...svg.matchAll(/<g id="b&#45;v\d+" class="node">\s*<title>[^<]*<\/title>\s*<ellipse[^>]*\/>\s*<text[^>]* font-size="([\d.]+)"/g)];
+const font = Math.min(...fonts.map((m) => Number(m[1])));
+const scale = 1024 / (right - left + 36);
+console.log(
+  `${vertices.size} vertices, ${edges} edges: ${crossings} edge-vertex crossings, ${overlaps} overlapping pairs; ` +
+    `shown 1024 px wide, labels ${(font * scale).toFixed(1)} px, edges ${(width * scale).toFixed(2)} px, ` +
+    `arrowheads ${(arrowhead * scale).toFixed(1)} px`,
+);

@@ -433,7 +433,7 @@ private:
 // keeps clear; `opposite` says, by pair, which is one of an opposite pair.
 void spreadKeepingClear(Figure& figure, const Router& router, const std::vector<Ends>& ends,
                         const std::vector<bool>& opposite) {
-    const double gap = routingRules().endGap;
+    const double gap = routeEndGap(figure);
     // Spreading turns a route's ends a little, and a long straight one may
     // then come near a vertex it passed: that one is routed again between
     // its new ends, or, one of an opposite pair, which would then no longer

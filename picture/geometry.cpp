@@ -113,43 +113,98 @@ std::vector<std::vector<End>> endsAt(const Figure& figure, const std::vector<End
     return at;
 }
 
-// The angles of the ends `round` a vertex of `size`, moved apart until each
-// two neighbours lie `gap` apart along its outline.
-void spread(std::vector<End>& round, Point size, double gap) {
+// How far apart round the outline two neighbouring ends must lie: `gap`
+// where both are routes' ends, or both starts, and `mixed` for an end beside
+// a start.
+double apartNeeded(const End& one, const End& next, double gap, double mixed) {
+    return one.last == next.last ? gap : mixed;
+}
+
+// The outline of an ellipse measured along its length: how far round it
+// each angle of its own stands from angle 0, in a table of a degree's steps.
+class Outline {
+    static const int steps = 360;
+    std::vector<double> upTo;  // the length up to each step's angle, and the whole at the last
+
+public:
+    explicit Outline(Point size) : upTo(steps + 1, 0) {
+        const double step = 2 * M_PI / steps;
+        for (int i = 0; i < steps; ++i)
+            upTo[i + 1] = upTo[i] + speed(size, (i + 0.5) * step) * step;
+    }
+
+    double length() const { return upTo.back(); }
+
+    // The length up to `angle`, taken round from 0 to 2 pi.
+    double at(double angle) const {
+        const double turn = std::fmod(std::fmod(angle, 2 * M_PI) + 2 * M_PI, 2 * M_PI);
+        const double i = turn / (2 * M_PI) * steps;
+        const auto below =
+            std::min(static_cast<std::size_t>(i), static_cast<std::size_t>(steps - 1));
+        return upTo[below] + (upTo[below + 1] - upTo[below]) * (i - static_cast<double>(below));
+    }
+
+    // The angle at `length` round it, any number of times round.
+    double angleAt(double length) const {
+        const double whole = this->length();
+        const double round = std::fmod(std::fmod(length, whole) + whole, whole);
+        const auto above = std::upper_bound(upTo.begin(), upTo.end(), round) - upTo.begin();
+        const auto i = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(above, 1, steps));
+        const double part = (round - upTo[i - 1]) / (upTo[i] - upTo[i - 1]);
+        return (static_cast<double>(i - 1) + part) * 2 * M_PI / steps;
+    }
+};
+
+// The angles of the ends `round` an `outline`, moved apart until each two
+// neighbours lie as far apart along it as they need. Says whether they could
+// be: where the outline is too short, they are left.
+bool spread(std::vector<End>& round, const Outline& outline, double gap, double mixed) {
     // In the order the routes come from, so that two that meet at one point
     // do not cross once spread.
+    std::vector<double> at(round.size());
+    for (End& end : round)
+        end.angle = std::fmod(std::fmod(end.angle, 2 * M_PI) + 2 * M_PI, 2 * M_PI);
     std::sort(round.begin(), round.end(), [](const End& a, const End& b) {
         return a.angle != b.angle ? a.angle < b.angle : a.from < b.from;
     });
-    // Each two neighbours too close pushed apart by halves, over and over:
-    // ends far from the others stay where they are.
-    for (int pass = 0; pass < 100; ++pass) {
-        bool moved = false;
+    std::vector<double> needed(round.size());
+    double all = 0;
+    for (std::size_t i = 0; i < round.size(); ++i) {
+        at[i] = outline.at(round[i].angle);
+        needed[i] = apartNeeded(round[i], round[(i + 1) % round.size()], gap, mixed);
+        all += needed[i];
+    }
+    if (all > outline.length()) return false;
+    // Each two neighbours too close pushed apart by halves, over and over,
+    // along the outline: ends far from the others stay where they are.
+    bool moved = true;
+    for (int pass = 0; pass < 1000 && moved; ++pass) {
+        moved = false;
         for (std::size_t i = 0; i < round.size(); ++i) {
-            End& one = round[i];
-            End& next = round[(i + 1) % round.size()];
-            const double apart = next.angle - one.angle + (i + 1 == round.size() ? 2 * M_PI : 0);
-            const double needed = gap / speed(size, one.angle + apart / 2);
-            if (apart >= needed) continue;
-            one.angle -= (needed - apart) / 2 + 1e-9;
-            next.angle += (needed - apart) / 2 + 1e-9;
+            const std::size_t next = (i + 1) % round.size();
+            const double apart = at[next] - at[i] + (next == 0 ? outline.length() : 0);
+            if (apart >= needed[i] - 1e-9) continue;
+            at[i] -= (needed[i] - apart) / 2;
+            at[next] += (needed[i] - apart) / 2;
             moved = true;
         }
-        if (!moved) return;
     }
+    if (moved) return false;
+    for (std::size_t i = 0; i < round.size(); ++i) round[i].angle = outline.angleAt(at[i]);
+    return true;
 }
 
 }  // namespace
 
-void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap) {
+void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, double mixedShare,
+                int only) {
+    const double mixed = mixedShare * gap;
     std::vector<std::vector<End>> at = endsAt(figure, ends);
     for (std::size_t v = 0; v < at.size(); ++v) {
         std::vector<End>& round = at[v];
         const Point size = figure.size[v];
-        double outline = 0;
-        for (int s = 0; s < 64; ++s) outline += speed(size, 2 * M_PI * s / 64) * 2 * M_PI / 64;
-        if (round.size() < 2 || gap * static_cast<double>(round.size()) > outline) continue;
-        spread(round, size, gap);
+        if (only >= 0 && v != static_cast<std::size_t>(only)) continue;
+        if (round.size() < 2 || !spread(round, Outline(size), gap, mixed)) continue;
         for (const End& end : round) {
             Route& route = figure.routes[end.route];
             Point& p = end.last ? route.back() : route.front();
@@ -157,6 +212,30 @@ void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap) {
             const Point to = onOutline(figure.at[v], size, end.angle);
             beside = {beside.x + to.x - p.x, beside.y + to.y - p.y};
             p = to;
+        }
+    }
+}
+
+void meetSquarely(Figure& figure, const std::vector<Ends>& ends, double slant) {
+    for (std::size_t k = 0; k < figure.routes.size(); ++k) {
+        Route& route = figure.routes[k];
+        if (route.size() < 4) continue;
+        for (const bool last : {false, true}) {
+            const auto v = static_cast<std::size_t>(last ? ends[k].to : ends[k].from);
+            const Point centre = figure.at[v];
+            const Point size = figure.size[v];
+            const Point end = last ? route.back() : route.front();
+            Point& beside = last ? route[route.size() - 2] : route[1];
+            // The outline's normal, outwards: the gradient of the ellipse.
+            const Point normal{(end.x - centre.x) / (size.x * size.x),
+                               (end.y - centre.y) / (size.y * size.y)};
+            const double normalLength = std::hypot(normal.x, normal.y);
+            const double reach = distance(beside, end);
+            if (normalLength == 0 || reach == 0) continue;
+            const Point out{normal.x / normalLength, normal.y / normalLength};
+            const double square = ((beside.x - end.x) * out.x + (beside.y - end.y) * out.y) / reach;
+            if (square >= std::cos(slant)) continue;
+            beside = {end.x + out.x * reach, end.y + out.y * reach};
         }
     }
 }
@@ -198,6 +277,23 @@ int crossings(const Figure& figure, const std::vector<Ends>& ends) {
             });
             count += over ? 1 : 0;
         }
+    }
+    return count;
+}
+
+int crowdedEnds(const Figure& figure, const std::vector<Ends>& ends, double gap) {
+    const std::vector<std::vector<End>> at = endsAt(figure, ends);
+    int count = 0;
+    for (std::size_t v = 0; v < at.size(); ++v) {
+        if (at[v].size() < 2) continue;
+        const Outline outline(figure.size[v]);
+        for (std::size_t i = 0; i < at[v].size(); ++i)
+            for (std::size_t j = i + 1; j < at[v].size(); ++j) {
+                if (at[v][i].last != at[v][j].last) continue;
+                const double apart =
+                    std::abs(outline.at(at[v][i].angle) - outline.at(at[v][j].angle));
+                count += std::min(apart, outline.length() - apart) < gap ? 1 : 0;
+            }
     }
     return count;
 }

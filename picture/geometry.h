@@ -45,16 +45,33 @@ Route cutForArrowhead(Route route, double length);
 const double clearance = 3;
 
 // The figure with the ends of the routes at each vertex moved apart along its
-// outline until every two lie at least `gap` points apart round it, where
-// the outline is long enough for that; each end's neighbouring control point
-// moves with it, so that the route meets the vertex as it did. Arrowheads
-// that meet a vertex at one point hide one another.
-void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap);
+// outline until every two routes' ends, and every two starts, lie at least
+// `gap` points apart round it, and an end and a start `mixedShare` of that,
+// where the outline is long enough for that; each end's neighbouring control
+// point moves with it, so that the route meets the vertex as it did.
+// Arrowheads that meet a vertex at one point hide one another; a side of a
+// drawing has them at the routes' ends alone, or at their starts alone, so
+// that with a share of a half, too, two arrowheads lie `gap` apart.
+// With `only` given, the ends at that vertex alone are spread.
+void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, double mixedShare = 1,
+                int only = -1);
+
+// The figure with each end of a route that meets its vertex more than
+// `slant` radians off the square turned to meet it square: the control point
+// beside the end moved onto the outline's normal there, as far from the end
+// as it was. An arrowhead along a route that grazes its vertex lies along the
+// outline, over its neighbours'.
+void meetSquarely(Figure& figure, const std::vector<Ends>& ends, double slant);
 
 // How many times an edge passes over a vertex that is not one of its ends, or
 // within `clearance` of its outline, counted once for each edge and vertex;
 // `ends` is by edge, as the routes are.
 int crossings(const Figure& figure, const std::vector<Ends>& ends);
+
+// How many pairs of routes' ends at one vertex, or of starts, lie nearer than
+// `gap` round its outline: their arrowheads, on one side of a drawing, lie
+// over one another.
+int crowdedEnds(const Figure& figure, const std::vector<Ends>& ends, double gap);
 
 // How many pairs of vertices overlap.
 int overlaps(const Figure& figure);

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +105,19 @@ void declareLook(const Cgraph& g) {
     g.declare(AGEDGE, "arrowsize", std::to_string(arrowSize));
 }
 
+double edgeWidthAt(double scale) {
+    // Pixels that an edge is at least wide on the screen, and the points it
+    // is at most wide in the drawing, past which a large graph's edges would
+    // hide one another.
+    const double edgePixels = 1.6;
+    const double widestEdge = 4;
+    return std::clamp(edgePixels / scale, 1.0, widestEdge);
+}
+
+double arrowheadAt(double scale) {
+    return std::max(arrowLength, arrowheadWidths * edgeWidthAt(scale));
+}
+
 std::optional<std::string> rendered(const Graphviz& graphviz, const Cgraph& g, const char* format) {
     char* data = nullptr;
     unsigned int length = 0;
@@ -132,8 +146,8 @@ std::string posOf(const Route& route) {
     return pos.str();
 }
 
-std::string posWithArrowhead(const Route& route) {
-    const Route cut = cutForArrowhead(route, arrowLength);
+std::string posWithArrowhead(const Route& route, double length) {
+    const Route cut = cutForArrowhead(route, length);
     if (cut.empty()) return "";
     std::ostringstream pos;
     pos << "e," << posOf(route.back());

@@ -18,6 +18,10 @@ const double pointsPerInch = 72;
 const double arrowSize = 0.8;
 const double arrowLength = 10 * arrowSize;  // points: Graphviz's arrowhead is 10 at size 1
 const double padInches = 0.25;              // around a drawing
+// An arrowhead's length in the widths of the line it ends: at the least
+// width that an edge is drawn on the screen, 1.6 pixels, it is 9.6 pixels
+// long, and the line never hides it.
+const double arrowheadWidths = 6;
 
 // Graphviz's context, with its layout engines and renderers, loaded once.
 class Graphviz {
@@ -95,6 +99,15 @@ public:
 // handle where circles crash them.
 void declareLook(const Cgraph& g);
 
+// The width of the edges, in points, of a drawing shown at `scale` pixels a
+// point: at least a point, and wide enough to be seen where it is shown
+// small.
+double edgeWidthAt(double scale);
+
+// The length of the arrowheads, in points, of a drawing shown at `scale`
+// pixels a point: Graphviz's at our size, or longer where the edges are wide.
+double arrowheadAt(double scale);
+
 // What Graphviz renders of a laid-out graph in `format`, made in memory so
 // that writing it, and any failure to, stays with the caller; nothing when
 // Graphviz cannot render it, or renders nothing.
@@ -104,10 +117,10 @@ std::optional<std::string> rendered(const Graphviz& graphviz, const Cgraph& g, c
 std::string inches(double points);
 std::string posOf(Point p);
 std::string posOf(const Route& route);
-// A route whose arrowhead Graphviz draws at its end ("e,x,y x,y ..."), its
-// last piece cut short where the arrowhead begins; empty for a route of no
-// piece.
-std::string posWithArrowhead(const Route& route);
+// A route whose arrowhead, `length` points long, Graphviz draws at its end
+// ("e,x,y x,y ..."), its last piece cut short where the arrowhead begins;
+// empty for a route of no piece.
+std::string posWithArrowhead(const Route& route, double length);
 
 // The numbers of "x,y" or "llx,lly,urx,ury" as Graphviz writes them.
 std::vector<double> numbersOf(const std::string& text);

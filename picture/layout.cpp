@@ -3,9 +3,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <sstream>
+#include <utility>
 
 #include "isolated.h"
 
@@ -21,7 +24,8 @@ const int routedEdges = 150;
 // Up to this size neato routes too: it draws rings and sparse graphs rounder
 // than dot's ranks, but takes a quarter of a second at 30 and 60, and seconds
 // at 60 and 150. Where its routes run over a vertex, it is tried once more
-// with more room around the vertices, which keeps them off.
+// with more room around the vertices, which keeps them off. Larger graphs
+// are routed compact, around boxes.
 const int roundVertices = 30;
 const int roundEdges = 60;
 // And up to this size circo, whose circles suit rings best, but which takes
@@ -60,13 +64,24 @@ const Point vertexSize{0.75 * pointsPerInch, 0.5 * pointsPerInch};
 // keep their routes off the larger outline, and so, with a point to spare,
 // the clearance off the one that is drawn.
 const double routingMargin = clearance + 1;
-// Points round a vertex's outline between the ends of two routes: the width
-// of an arrowhead's base with some to spare, so that two never overlap.
-const double endGap = arrowLength;
+// Spacing that neato keeps between the vertices of a compact layout, in
+// points beyond their routing margin: its default of 4 draws the benchmarks'
+// 60 vertices and 150 edges 7 % larger, and no route nearer a vertex.
+const char* const compactSep = "+2";
+
+// The width of the base of the shortest arrowhead, Graphviz's at our size:
+// two that meet a vertex nearer than that lie over one another.
+const double arrowheadBase = 0.7 * arrowLength;
 
 bool isSmall(GraphSize size, int maxVertices, int maxEdges) {
     return size.vertices <= maxVertices && size.edges <= maxEdges;
 }
+
+// Points round a vertex's outline between the ends of two routes: an
+// arrowhead's length, which is its base's width with some to spare, so that
+// two never overlap. The arrowheads are longest, in points, on the page,
+// which draws a layout smaller than its pictures do.
+double endGap(const Figure& figure) { return arrowheadAt(paneScale(figure)); }
 
 // How to place vertices: an engine, a variant of its layout, and whether the
 // edges are routed around the vertices or left straight.
@@ -75,18 +90,26 @@ struct Engine {
     const char* variant;  // dot: the direction of its ranks; neato: the room left around vertices
     bool routed;
     bool onlyAfterFaults = false;  // tried only when the routing before it had faults
+    // Routed around boxes that hold the vertices: neato's router takes a
+    // fifth of the time it takes around ellipses, which it cuts into many
+    // more corners.
+    bool boxed = false;
 };
 
 // The engines that route a graph of this size, in the order tried.
 std::vector<Engine> routers(GraphSize size) {
-    std::vector<Engine> engines;
-    if (!isSmall(size, routedVertices, routedEdges)) return engines;
-    engines.push_back({"dot", "TB", true});
-    engines.push_back({"dot", "LR", true});
-    if (isSmall(size, roundVertices, roundEdges)) {
-        engines.push_back({"neato", "", true});
-        engines.push_back({"neato", "+12", true, true});
-    }
+    if (!isSmall(size, routedVertices, routedEdges)) return {};
+    // Larger graphs are drawn compact, or their labels come out too small to
+    // read: dot puts the benchmarks' 60 vertices in 34 ranks, 2,300 points
+    // wide and tall, where neato lays them out 900 points across and routes
+    // them in 1.6 s around ellipses, 0.35 s around boxes. dot is tried when
+    // the compact routing has faults.
+    if (!isSmall(size, roundVertices, roundEdges))
+        return {{"neato", compactSep, true, false, true}, {"dot", "TB", true, true}};
+    std::vector<Engine> engines{{"dot", "TB", true},
+                                {"dot", "LR", true},
+                                {"neato", "", true},
+                                {"neato", "+12", true, true}};
     if (isSmall(size, circleVertices, circleEdges)) engines.push_back({"circo", "", true});
     return engines;
 }
@@ -107,6 +130,7 @@ void declareEngine(const Cgraph& g, const Engine& engine) {
         g.declare(AGRAPH, "overlap", "false");
         if (*engine.variant != '\0') g.declare(AGRAPH, "sep", engine.variant);
     }
+    if (engine.boxed) g.declare(AGNODE, "shape", "box");
     // The routes end at both rims; the drawing adds the arrowheads, at
     // either end.
     g.declare(AGEDGE, "dir", "none");
@@ -183,6 +207,34 @@ Route reachingOutlines(Route route, Point from, Point to, Point size) {
     return route;
 }
 
+// The box that the `chosen` vertices of `layout` and their routes fill as
+// drawn, where Graphviz's own holds the larger outlines that they were routed
+// around; all of it moved to stand on `rise`, against the left edge.
+Box drawnBox(Layout& layout, const std::vector<bool>& chosen, double rise) {
+    const double far = std::numeric_limits<double>::infinity();
+    Point low{far, far};
+    Point high{-far, -far};
+    const auto take = [&low, &high](Point p) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    };
+    for (std::size_t v = 0; v < chosen.size(); ++v) {
+        if (!chosen[v]) continue;
+        take({layout.at[v].x - layout.size[v].x / 2, layout.at[v].y - layout.size[v].y / 2});
+        take({layout.at[v].x + layout.size[v].x / 2, layout.at[v].y + layout.size[v].y / 2});
+    }
+    for (const Route& route : layout.routes)
+        for (const Point& p : route) take(p);
+    const Point by{-low.x, rise - low.y};
+    for (std::size_t v = 0; v < chosen.size(); ++v)
+        if (chosen[v]) layout.at[v] = {layout.at[v].x + by.x, layout.at[v].y + by.y};
+    for (Route& route : layout.routes)
+        std::transform(route.begin(), route.end(), route.begin(), [by](Point p) {
+            return Point{p.x + by.x, p.y + by.y};
+        });
+    return {high.x - low.x, high.y - low.y};
+}
+
 // Places the `chosen` vertices, with the edges between them, by `engine`,
 // and writes their places, sizes and routes into `layout`, raised by `rise`.
 // Nothing when Graphviz could not.
@@ -234,7 +286,8 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
                                  layout.at[static_cast<std::size_t>(pair.to)],
                                  layout.size[static_cast<std::size_t>(pair.from)]);
     }
-    return placed ? std::optional<Box>(box) : std::nullopt;
+    if (!placed) return std::nullopt;
+    return engine.routed ? drawnBox(layout, chosen, rise) : box;
 }
 
 // A layout with every vertex at the origin and no route, to be filled in.
@@ -257,6 +310,37 @@ std::vector<Ends> endsOf(const Dialogue& dialogue) {
     return ends;
 }
 
+// How many more times the routes of `after` pass near a vertex they do not
+// join than those of `before`, the same figure but for the ends of some
+// routes: counted on the first and last pieces that differ alone, which are
+// few. A piece that comes near a vertex that the rest of its route passes
+// near already is counted too, which errs on the side of leaving it.
+int crossingsAdded(const Figure& before, const Figure& after, const std::vector<Ends>& ends) {
+    Figure was;
+    was.at = before.at;
+    was.size = before.size;
+    Figure is = was;
+    std::vector<Ends> ofPieces;
+    const auto same = [](const Point* a, const Point* b) {
+        return std::equal(a, a + 4, b, [](Point p, Point q) { return p.x == q.x && p.y == q.y; });
+    };
+    for (std::size_t k = 0; k < before.routes.size(); ++k) {
+        const Route& one = before.routes[k];
+        const Route& other = after.routes[k];
+        if (one.size() < 4 || one.size() != other.size()) continue;
+        for (const std::size_t first : {std::size_t{0}, one.size() - 4}) {
+            if (same(&one[first], &other[first])) continue;
+            was.routes.emplace_back(one.begin() + static_cast<std::ptrdiff_t>(first),
+                                    one.begin() + static_cast<std::ptrdiff_t>(first + 4));
+            is.routes.emplace_back(other.begin() + static_cast<std::ptrdiff_t>(first),
+                                   other.begin() + static_cast<std::ptrdiff_t>(first + 4));
+            ofPieces.push_back(ends[k]);
+            if (one.size() == 4) break;
+        }
+    }
+    return ofPieces.empty() ? 0 : crossings(is, ofPieces) - crossings(was, ofPieces);
+}
+
 // The whole graph placed by `engine`, the ends of its routes spread round
 // each vertex.
 std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine,
@@ -265,9 +349,32 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
     const std::optional<Box> all =
         place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true), 0, layout);
     if (!all) return std::nullopt;
-    spreadEnds(layout, endsOf(dialogue), endGap);
     layout.width = all->width;
     layout.height = all->height;
+    // The ends spread round each vertex as far apart as its outline holds
+    // them: the page's arrowhead's length, or less down to its base's width,
+    // or that between the ends of one kind alone, or at the least the
+    // length of the shortest arrowhead a picture has; then a route that
+    // grazes its vertex turned to meet it square. A step that brings a route
+    // near a vertex it does not join is left undone.
+    const std::vector<Ends> ends = endsOf(dialogue);
+    const double gap = endGap(layout);
+    const std::array<std::pair<double, double>, 7> gaps{{{gap, 1},
+                                                         {0.85 * gap, 1},
+                                                         {0.7 * gap, 1},
+                                                         {gap, 0.5},
+                                                         {0.85 * gap, 0.5},
+                                                         {arrowLength, 1},
+                                                         {arrowLength, 0.5}}};
+    for (const auto& [apart, mixedShare] : gaps)
+        for (std::size_t v = 0; v < layout.at.size(); ++v) {
+            Layout spread = layout;
+            spreadEnds(spread, ends, apart, mixedShare, static_cast<int>(v));
+            if (crossingsAdded(layout, spread, ends) <= 0) layout = spread;
+        }
+    Layout square = layout;
+    meetSquarely(square, ends, M_PI / 3);
+    if (crossingsAdded(layout, square, ends) <= 0) layout = square;
     return layout;
 }
 
@@ -329,11 +436,12 @@ bool decode(const std::string& bytes, Figure& figure) {
     return !text.fail();
 }
 
-// An edge over a vertex, vertices over one another and opposite edges drawn
-// as one, all counted alike.
+// An edge over a vertex, vertices over one another, opposite edges drawn as
+// one and two arrowheads at a vertex over one another, all counted alike.
 int faultsOf(const Figure& layout, const std::vector<Ends>& ends) {
     return crossings(layout, ends) + overlaps(layout) +
-           drawnAsOne(layout, ends, oppositeGap, arrowLength);
+           drawnAsOne(layout, ends, oppositeGap, arrowheadAt(paneScale(layout))) +
+           crowdedEnds(layout, ends, arrowheadBase);
 }
 
 // The processors this process may run on: as many routings run at once.
@@ -431,7 +539,9 @@ std::string failureOf(Attempt::Outcome outcome) {
     }
 }
 
-RoutingRules routingRules() { return {vertexSize, routingMargin, endGap, oppositeGap}; }
+RoutingRules routingRules() { return {vertexSize, routingMargin, oppositeGap}; }
+
+double routeEndGap(const Figure& figure) { return endGap(figure); }
 
 int faultCount(const Figure& figure, const Dialogue& dialogue) {
     return faultsOf(figure, endsOf(dialogue));

@@ -63,16 +63,19 @@ std::string failureOf(Attempt::Outcome outcome);
 
 // What every routed drawing keeps to: the size each vertex is drawn at; the
 // points that routes are kept off the drawn outlines while they are routed;
-// the points round an outline between two ends, so that arrowheads never
-// overlap; the points the two edges of an opposite pair come apart by.
+// the points the two edges of an opposite pair come apart by.
 struct RoutingRules {
     Point vertexSize;
     double margin = 0;
-    double endGap = 0;
     double oppositeGap = 0;
 };
 
 RoutingRules routingRules();
+
+// Points round a vertex's outline between the ends of two routes in
+// `figure`: an arrowhead's base as the figure is drawn in the page's pane,
+// with some to spare, so that two never overlap.
+double routeEndGap(const Figure& figure);
 
 // The faults of `figure`, a drawing of the graph after the dialogue's last
 // pair: an edge over a vertex it does not join, vertices overlapping, and

@@ -32,20 +32,11 @@ const double defaultPixels = 2048;
 // An ARGB pixel takes 4 bytes: a PNG over this many would take Graphviz's
 // renderer past a few hundred megabytes, so its dots an inch are lowered.
 const double pixelBudget = 25e6;
-// Pixels that an edge is at least wide on the screen, and the points it is
-// at most wide in the drawing, past which a large graph's edges would hide
-// one another.
-const double edgePixels = 1.6;
-const double widestEdge = 4;
 // Pixels that each side of a picture is shown across, which its edges'
-// width is chosen for.
+// width and its arrowheads' length are chosen for.
 const double shownSide = 1024;
 
-// The width of the edges, in points, of a drawing shown at `scale` pixels a
-// point: at least a point, and wide enough to be seen where it is shown small.
-std::string edgeWidth(double scale) {
-    return std::to_string(std::clamp(edgePixels / scale, 1.0, widestEdge));
-}
+std::string edgeWidth(double scale) { return std::to_string(edgeWidthAt(scale)); }
 
 // Points left blank round the drawing on a printed page, which every printer
 // can print within.
@@ -114,9 +105,10 @@ std::vector<Agedge_t*> addEdges(const Cgraph& g, const Dialogue& dialogue,
 enum class For { picture, page };
 
 // Adds one side of a drawing: every vertex at its place, moved by `shift`,
-// and its edges along their routes, the after side's run backwards.
+// and its edges along their routes, the after side's run backwards; a
+// picture's with arrowheads `arrowhead` points long.
 void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Side side,
-             Point shift, For purpose) {
+             Point shift, For purpose, double arrowhead = 0) {
     const std::string prefix = side == Side::before ? "b-" : "a-";
     const std::vector<Agnode_t*> nodes =
         addVertices(g, dialogue.vertexCount, purpose == For::picture ? prefix : "");
@@ -138,7 +130,7 @@ void addSide(const Cgraph& g, const Dialogue& dialogue, const Layout& layout, Si
         });
         if (side == Side::after) std::reverse(route.begin(), route.end());
         Cgraph::set(edges[k], "pos",
-                    purpose == For::picture ? posWithArrowhead(route) : posOf(route));
+                    purpose == For::picture ? posWithArrowhead(route, arrowhead) : posOf(route));
     }
 }
 
@@ -225,18 +217,20 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
     // whichever comes nearer the 4:3 of a projector.
     const bool stacked = 3 * layout.width > 4 * layout.height;
     const double sideWidth = std::max(layout.width, minSideWidth);
-    g.declare(AGEDGE, "penwidth",
-              edgeWidth(shownSide / (sideWidth + 2 * padInches * pointsPerInch)));
+    const double scale = shownSide / (sideWidth + 2 * padInches * pointsPerInch);
+    g.declare(AGEDGE, "penwidth", edgeWidth(scale));
+    const double arrowhead = arrowheadAt(scale);
+    g.declare(AGEDGE, "arrowsize", std::to_string(arrowhead / arrowLength * arrowSize));
     const Point after = !dialogue.reversed ? Point{}
                         : stacked          ? Point{0, 0}
                                            : Point{sideWidth + sideGap, 0};
     const Point before =
         dialogue.reversed && stacked ? Point{0, layout.height + titleRise + sideGap} : Point{};
-    addSide(g, dialogue, layout, Side::before, before, For::picture);
+    addSide(g, dialogue, layout, Side::before, before, For::picture, arrowhead);
     addTitle(g, "before-title", "Before",
              {before.x + layout.width / 2, before.y + layout.height + titleRise});
     if (dialogue.reversed) {
-        addSide(g, dialogue, layout, Side::after, after, For::picture);
+        addSide(g, dialogue, layout, Side::after, after, For::picture, arrowhead);
         addTitle(g, "after-title", "Reversed",
                  {after.x + layout.width / 2, after.y + layout.height + titleRise});
     }

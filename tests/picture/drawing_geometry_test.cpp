@@ -461,6 +461,67 @@ TEST_P(Geometry, ASelfLoopReachesWellOutsideItsVertex) {
         }
 }
 
+// Each side as a projector or a slide shows it, 1024 pixels wide, read from
+// the back of a room: labels 14 pixels tall up to 30 vertices and 12 up to
+// 60, edges 1.5 pixels wide, arrowheads 8 pixels long. The side's width is
+// what its vertices and edges span, with the drawing's pad of a quarter inch
+// on either side.
+TEST_P(BothSides, EachSideShown1024PixelsWideCanBeRead) {
+    const double unseen = std::numeric_limits<double>::infinity();
+    const std::string svg = picture(graph(), "svg");
+    std::map<std::string, Side> sides = sidesOf(svg);
+    // By side, the least font size of a label and the least width of an edge.
+    std::map<std::string, double> font{{"a", unseen}, {"b", unseen}};
+    std::map<std::string, double> width = font;
+    const std::regex label(
+        R"re(<g id="([ab])&#45;v\d+" class="node">\s*<title>[^<]*</title>\s*<ellipse[^>]*/>\s*<text[^>]* font-size="([\d.]+)")re");
+    for (std::sregex_iterator m(svg.begin(), svg.end(), label), end; m != end; ++m)
+        font[(*m)[1]] = std::min(font[(*m)[1]], std::stod((*m)[2]));
+    const std::regex line(
+        R"re(<g id="([ab])&#45;e\d+" class="edge">(?:\s*<title>[^<]*</title>)?\s*<path([^>]*) d=")re");
+    const std::regex stroke(R"re(stroke-width="([\d.]+)")re");
+    for (std::sregex_iterator m(svg.begin(), svg.end(), line), end; m != end; ++m) {
+        std::smatch given;
+        const std::string attributes = (*m)[2];
+        // Graphviz leaves out a stroke-width of 1.
+        const double w = std::regex_search(attributes, given, stroke) ? std::stod(given[1]) : 1;
+        width[(*m)[1]] = std::min(width[(*m)[1]], w);
+    }
+    const double labelTarget = graph().graph.vertexCount <= 30 ? 14 : 12;
+    for (auto& [name, side] : sides) {
+        double left = unseen;
+        double right = -unseen;
+        for (const auto& [v, vertex] : side.vertices) {
+            left = std::min(left, vertex.centre.x - vertex.rx);
+            right = std::max(right, vertex.centre.x + vertex.rx);
+        }
+        double arrowhead = unseen;
+        for (const auto& [k, drawn] : side.edges) {
+            for (const Point& p : drawn.points) {
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+            }
+            // From its tip, the corner farthest from where the path ends, to
+            // the middle of its base.
+            std::vector<Point> corners = drawn.arrowhead;
+            if (corners.size() > 3) corners.resize(3);  // the first again, closing it
+            ASSERT_EQ(corners.size(), 3U) << name << " edge " << k;
+            const Point pathEnd = drawn.path.back();
+            std::sort(corners.begin(), corners.end(), [pathEnd](Point a, Point b) {
+                return distance(a, pathEnd) > distance(b, pathEnd);
+            });
+            const Point base{(corners[1].x + corners[2].x) / 2, (corners[1].y + corners[2].y) / 2};
+            arrowhead = std::min(arrowhead, distance(corners[0], base));
+        }
+        const double scale = 1024 / (right - left + 36);
+        EXPECT_GE(font[name] * scale, labelTarget)
+            << name << ": labels at " << scale << " px a point";
+        if (side.edges.empty()) continue;
+        EXPECT_GE(width[name] * scale, 1.5) << name << ": edges at " << scale << " px a point";
+        EXPECT_GE(arrowhead * scale, 8) << name << ": arrowheads at " << scale << " px a point";
+    }
+}
+
 // The after edge runs along the before edge's route, back to front, its
 // arrowhead at the other end. Away from the arrowheads, which are straight,
 // each path lies within a point of the other.

@@ -792,13 +792,15 @@ TEST(Children, SayWhatThisGraphvizCannotDo) {
     EXPECT_EQ(routed.status, 0);
     EXPECT_EQ(routed.err, "");
     EXPECT_FALSE(edgesStraight(routed.out));
-    // dot routes a graph of this size alone: without it, every edge is straight.
+    // neato routes a graph of this size first, and dot only where that
+    // routing has faults: without dot the edges are still routed, and no
+    // note says that they are not.
     const std::string noDot = partialGraphviz(scratch, "nodot", {"core", "neato_layout"}, true);
-    const Outcome straight =
+    const Outcome withoutDot =
         scratch.run("GVBINDIR='" + noDot + "' '" PICTURE_PATH "' -f svg", graph);
-    EXPECT_EQ(straight.status, 0);
-    EXPECT_NE(straight.err.find(note), std::string::npos) << straight.err;
-    EXPECT_TRUE(edgesStraight(straight.out));
+    EXPECT_EQ(withoutDot.status, 0);
+    EXPECT_EQ(withoutDot.err.find(note), std::string::npos) << withoutDot.err;
+    EXPECT_FALSE(edgesStraight(withoutDot.out));
 }
 
 // The drawing of a transcript is the same on a stopped job, continued after

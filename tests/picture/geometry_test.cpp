@@ -218,4 +218,92 @@ TEST(Geometry, EndsAreLeftWhereTheOutlineCannotHoldThemApart) {
         EXPECT_EQ(figure.routes[k].back().x, before.routes[k].back().x);
 }
 
+// Two routes into vertex 0 and two out of it, all at the top of its outline:
+// out of it towards the upper right, into it from the upper left.
+Figure endsAndStartsAtOnePoint() {
+    const Point top{0, 10};
+    return figureOf({{0, 0}, {-60, 80}, {-30, 80}, {30, 80}, {60, 80}},
+                    {{{-60, 70}, {-40, 40}, {-10, 20}, top},
+                     {{-30, 70}, {-20, 40}, {-5, 20}, top},
+                     {top, {5, 20}, {20, 40}, {30, 70}},
+                     {top, {10, 20}, {40, 40}, {60, 70}}});
+}
+
+// A side of a drawing has arrowheads at the routes' ends alone, or at their
+// starts alone: an end beside a start needs only its share of the gap, and
+// four ends that could not lie 26 apart round an outline of 97 then lie 24
+// apart, the end and the start beside it 12.
+TEST(Geometry, AnEndBesideAStartNeedsOnlyItsShareOfTheGap) {
+    const std::vector<Ends> ends = {{1, 0}, {2, 0}, {0, 3}, {0, 4}};
+    const Figure before = endsAndStartsAtOnePoint();
+    Figure apart = before;
+    picture::spreadEnds(apart, ends, 26);
+    EXPECT_EQ(apart.routes[0].back().x, before.routes[0].back().x) << "left, needing 104";
+    picture::spreadEnds(apart, ends, 24, 0.5);
+    // How far apart two points of the outline lie along it, the shorter way.
+    const auto between = [](Point a, Point b) {
+        const double from = std::atan2(a.y / 10, a.x / 20);
+        const double turn = std::remainder(std::atan2(b.y / 10, b.x / 20) - from, 2 * M_PI);
+        double length = 0;
+        for (int s = 0; s < 1000; ++s) {
+            const double t = from + turn * (s + 0.5) / 1000;
+            length += std::hypot(20 * std::sin(t), 10 * std::cos(t)) * std::abs(turn) / 1000;
+        }
+        return length;
+    };
+    EXPECT_GE(between(apart.routes[0].back(), apart.routes[1].back()), 23.9) << "two ends";
+    EXPECT_GE(between(apart.routes[2].front(), apart.routes[3].front()), 23.9) << "two starts";
+    EXPECT_GE(between(apart.routes[1].back(), apart.routes[2].front()), 0.95 * 12)
+        << "an end, a start";
+    EXPECT_LT(between(apart.routes[1].back(), apart.routes[2].front()), 23) << "only its share";
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Point p = k < 2 ? apart.routes[k].back() : apart.routes[k].front();
+        EXPECT_NEAR(std::hypot(p.x / 20, p.y / 10), 1, 1e-9) << "on the outline, " << k;
+    }
+}
+
+// Arrowheads stand at the routes' ends on one side of a drawing and at their
+// starts on the other: two of one kind at one point lie over one another,
+// an end and a start do not.
+TEST(Geometry, EndsOfOneKindAtOnePointAreCrowded) {
+    Figure threeEnds = meetingAtOnePoint();
+    const std::vector<Ends> toZero = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    EXPECT_EQ(picture::crowdedEnds(threeEnds, toZero, 5.6), 3);
+    picture::spreadEnds(threeEnds, toZero, 8);
+    EXPECT_EQ(picture::crowdedEnds(threeEnds, toZero, 5.6), 0) << "once spread";
+    EXPECT_EQ(
+        picture::crowdedEnds(endsAndStartsAtOnePoint(), {{1, 0}, {2, 0}, {0, 3}, {0, 4}}, 5.6), 2);
+}
+
+struct SlantCase {
+    const char* name;
+    Route route;  // from vertex 1 to vertex 0, or from 0 to 1
+    Ends ends;
+    Point beside;  // the control point beside vertex 0's end, once turned
+};
+
+// An arrowhead along a route that grazes its vertex lies along the outline;
+// turned, the route meets it square, its control point as far from the end.
+TEST(Geometry, ARouteThatGrazesItsVertexIsTurnedToMeetItSquare) {
+    const std::vector<SlantCase> cases = {
+        {"an end along the top", {{-60, 30}, {-40, 10}, {-10, 10}, {0, 10}}, {1, 0}, {0, 20}},
+        {"a start up the right", {{20, 0}, {20, 10}, {40, 40}, {60, 50}}, {0, 1}, {30, 0}},
+        {"an end meeting it square", {{0, 60}, {0, 40}, {0, 20}, {0, 10}}, {1, 0}, {0, 20}},
+        {"an end 45 degrees off, within the slant",
+         {{-40, 50}, {-20, 30}, {-8, 18}, {0, 10}},
+         {1, 0},
+         {-8, 18}},
+    };
+    for (const SlantCase& c : cases) {
+        Figure figure = figureOf({{0, 0}, {-60, 40}}, {c.route});
+        picture::meetSquarely(figure, {c.ends}, M_PI / 3);
+        const Route& route = figure.routes[0];
+        const Point beside = c.ends.to == 0 ? route[route.size() - 2] : route[1];
+        EXPECT_NEAR(beside.x, c.beside.x, 1e-9) << c.name;
+        EXPECT_NEAR(beside.y, c.beside.y, 1e-9) << c.name;
+        EXPECT_EQ(route.front().x, c.route.front().x) << c.name << ": the ends stay";
+        EXPECT_EQ(route.back().y, c.route.back().y) << c.name << ": the ends stay";
+    }
+}
+
 }  // namespace
