@@ -152,6 +152,21 @@ std::string settleFormat(const std::string& formatName, Options& options) {
     return "";
 }
 
+// The paper that --paper names `name` ("" when it was not given), once the
+// format is known, since a pdf and slides take papers of their own.
+std::string settlePaper(const std::string& name, Options& options) {
+    if (name.empty()) return "";
+    const std::string format = options.format.name;
+    if (format != "pdf" && format != "slides")
+        return "option --paper is for a pdf or slides alone, not " + format;
+    const std::optional<Paper> paper = paperNamed(name, options.format);
+    if (!paper)
+        return std::string("option --paper needs ") + paperNames(options.format) + ", not " +
+               escapedForMessage(name);
+    options.paper = *paper;
+    return "";
+}
+
 }  // namespace
 
 std::string readCommandLine(int argc, char** argv, Options& options) {
@@ -180,16 +195,7 @@ std::string readCommandLine(int argc, char** argv, Options& options) {
         if (!problem.empty() || options.live) return problem;
     }
     std::string problem = settleFormat(names.format, options);
-    if (!problem.empty() || names.paper.empty()) return problem;
-    const std::string format = options.format.name;
-    if (format != "pdf" && format != "slides")
-        return "option --paper is for a pdf or slides alone, not " + format;
-    const std::optional<Paper> paper = paperNamed(names.paper, options.format);
-    if (!paper)
-        return std::string("option --paper needs ") + paperNames(options.format) + ", not " +
-               escapedForMessage(names.paper);
-    options.paper = *paper;
-    return "";
+    return problem.empty() ? settlePaper(names.paper, options) : problem;
 }
 
 }  // namespace picture

@@ -103,18 +103,24 @@ std::string livePolicy() { return std::string(page::policy) + "; connect-src 'se
 
 void writePage(std::ostream& out, const Dialogue& dialogue, const std::string& name,
                const std::string& drawing, const LiveState* live) {
+    const auto write = [&out](const auto& parts) {
+        for (const std::string_view part : parts) out << part;
+    };
     if (live == nullptr) {
-        out << page::pageOpening;
+        write(page::pageOpening);
     } else {
         // A browser keeps to the meta's policy as well as the header's, so
         // the page's own must let it follow its session's events.
-        std::string opening(page::pageOpening);
+        std::string opening;
+        for (const std::string_view part : page::pageOpening) opening += part;
         const std::size_t at = opening.find(page::policy);
         opening.replace(at, page::policy.size(), livePolicy());
         out << opening;
     }
-    out << drawing << page::pageBeforeData << dialogueJson(dialogue, name, live)
-        << page::pageClosing;
+    out << drawing;
+    write(page::pageBeforeData);
+    out << dialogueJson(dialogue, name, live);
+    write(page::pageClosing);
 }
 
 }  // namespace picture
