@@ -433,7 +433,14 @@ private:
 // keeps clear; `opposite` says, by pair, which is one of an opposite pair.
 void spreadKeepingClear(Figure& figure, const Router& router, const std::vector<Ends>& ends,
                         const std::vector<bool>& opposite) {
+    // The ends as far apart as the drawing's arrowheads are long where the
+    // outline holds them, and where it does not, as at a vertex of a dozen
+    // edges at 60 vertices, nearer, down to the shortest arrowhead: spread
+    // at the widest gap alone, such a vertex would keep its ends where
+    // routing put them, some on one another. An end and a start keep the
+    // whole gap too, as either may carry an arrowhead.
     const double gap = routeEndGap(figure);
+    const std::array<double, 4> gaps{gap, 0.85 * gap, 0.7 * gap, arrowLength};
     // Spreading turns a route's ends a little, and a long straight one may
     // then come near a vertex it passed: that one is routed again between
     // its new ends, or, one of an opposite pair, which would then no longer
@@ -442,7 +449,7 @@ void spreadKeepingClear(Figure& figure, const Router& router, const std::vector<
     // one round left 14 pairs of ends too close, three 4, ten still 3.
     for (int round = 0; round < spreadRounds; ++round) {
         const std::vector<Route> unspread = figure.routes;
-        spreadEnds(figure, ends, gap);
+        for (const double apart : gaps) spreadEnds(figure, ends, std::max(apart, arrowLength));
         for (std::size_t k = 0; k < figure.routes.size(); ++k) {
             Route& route = figure.routes[k];
             const auto from = static_cast<std::size_t>(ends[k].from);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace picture {
@@ -200,11 +201,20 @@ void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, doubl
                 int only) {
     const double mixed = mixedShare * gap;
     std::vector<std::vector<End>> at = endsAt(figure, ends);
+    // Measuring an outline takes hundreds of sines: most vertices share a
+    // size, and so the outline measured last.
+    std::optional<Outline> outline;
+    Point measured;
     for (std::size_t v = 0; v < at.size(); ++v) {
         std::vector<End>& round = at[v];
         const Point size = figure.size[v];
         if (only >= 0 && v != static_cast<std::size_t>(only)) continue;
-        if (round.size() < 2 || !spread(round, Outline(size), gap, mixed)) continue;
+        if (round.size() < 2) continue;
+        if (!outline || size.x != measured.x || size.y != measured.y) {
+            outline.emplace(size);
+            measured = size;
+        }
+        if (!spread(round, *outline, gap, mixed)) continue;
         for (const End& end : round) {
             Route& route = figure.routes[end.route];
             Point& p = end.last ? route.back() : route.front();
