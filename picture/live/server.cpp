@@ -99,8 +99,7 @@ LiveServer::LiveServer(Snapshots& served, std::string secret)
     server->set_payload_max_length(maxBody);
     server->set_default_headers({
         {"X-Content-Type-Options", "nosniff"},
-        {"Content-Security-Policy",
-         livePolicy() + "; frame-ancestors 'none'"},
+        {"Content-Security-Policy", livePolicy() + "; frame-ancestors 'none'"},
         {"X-Frame-Options", "DENY"},
         {"Cache-Control", "no-store"},
         {"Referrer-Policy", "no-referrer"},
