@@ -61,6 +61,8 @@ async function main() {
   }
   const { start } = require(path.resolve(__dirname, server ?? "live_fixture.js"));
   const problems = [];
+  // A server that cannot cut the page's connection skips that part.
+  let reconnected = false;
   const expect = (what, got, want) => {
     if (JSON.stringify(got) !== JSON.stringify(want))
       problems.push(`${what}: ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
@@ -69,15 +71,23 @@ async function main() {
   await withTab(chromium, "page_live", 120, async (tab) => {
     const said = await tab.listen();
     const shown = () => tab.evaluate(SHOWN);
+    // What the page said of its own failures: a script that threw shows
+    // a page that stopped, whose cause is here.
+    const failures = () =>
+      said.filter((line) => /exception|Content Security Policy|console\.error/.test(line));
     // Waits for the page to show what `done` asks, which the server sends
     // in its own time; a page that never does fails the test, and says
-    // what it showed.
+    // what it showed, and what it said of its failures.
     async function until(what, done, seconds = 10) {
       const end = Date.now() + seconds * 1000;
       for (;;) {
         const s = await shown();
         if (s !== null && done(s)) return s;
-        if (Date.now() > end) throw new Error(`never ${what}; the page shows ${JSON.stringify(s)}`);
+        if (Date.now() > end)
+          throw new Error(
+            `never ${what}; the page shows ${JSON.stringify(s)}` +
+              failures().map((line) => "\n  " + line).join(""),
+          );
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
     }
@@ -182,6 +192,7 @@ async function main() {
       // A connection lost shows so, and the page takes up the session where
       // it stopped, saying what it had.
       if (session.drop !== undefined) {
+        reconnected = true;
         session.drop();
         await until("says the connection is lost", (s) => s.state.includes("connection lost"));
         await type();
@@ -248,10 +259,11 @@ async function main() {
     }
 
     // The page broke no rule of its own policy, and nothing it ran failed.
-    for (const line of said)
-      if (/exception|Content Security Policy|console\.error/.test(line)) problems.push(line);
+    problems.push(...failures());
     if (problems.length > 0) throw new Error("\n  " + problems.join("\n  "));
-    console.log("page_live: followed, stepped back, reloaded, reconnected, complete, cut short");
+    const parts = ["followed", "stepped back", "reloaded", "reconnected", "complete"];
+    const done = [...parts, "cut short"];
+    console.log("page_live: " + done.filter((p) => reconnected || p !== "reconnected").join(", "));
   });
 }
 
