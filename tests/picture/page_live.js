@@ -2,8 +2,9 @@
 // step appears in order and the page follows the newest, with the vertices
 // where they were and the view kept; a viewer who stepped back stays there
 // and is told of the new steps, which a control brings back; a reload
-// resumes; a lost connection says so and resumes where it stopped; and the
-// session's end, complete or cut short with the reader's note.
+// resumes; a lost connection says so and resumes where it stopped; the
+// session's end, complete or cut short with the reader's note; and a page
+// opened after the reversal, which shows the whole session and walks it.
 //
 // Usage: node page_live.js CHROMIUM GRAPH_REVERSAL GRAPH_PICTURE [SERVER]
 // SERVER is a module whose start({ program, picture, input }) serves a
@@ -233,6 +234,24 @@ async function main() {
       await press("ArrowRight", "ArrowRight", 39);
       s = await shown();
       expect("the walk's first pair", s.caption, "Pair 1 of 7: 0 -> 1 added");
+
+      // A page opened after the reversal shows the whole session at its end,
+      // its vertices where the page followed them, and walks it step by step.
+      await open(session.url);
+      s = await until("opens after the reversal", (s) => s.state === "Live: complete");
+      expect("the steps of a page opened after the reversal", [s.step, s.newest], [s.last, ""]);
+      still(s, "on a page opened after the reversal");
+      await press("Home", "Home", 36);
+      const walked = [];
+      for (let k = 1; k <= s.last; ++k) {
+        await press("ArrowRight", "ArrowRight", 39);
+        const at = await shown();
+        walked.push([at.step, at.caption.replace(/:.*/s, "")]);
+      }
+      const pairs = Array.from({ length: 7 }, (_, k) => [k + 1, `Pair ${k + 1} of 7`]);
+      const turns = Array.from({ length: 5 }, (_, k) => [k + 9, `Reversal, edge ${k + 1} of 5`]);
+      const walk = [...pairs, [8, "Reversal"], ...turns];
+      expect("the walk of a page opened after the reversal", walked, walk);
     } finally {
       await session.close();
     }
@@ -262,7 +281,7 @@ async function main() {
     problems.push(...failures());
     if (problems.length > 0) throw new Error("\n  " + problems.join("\n  "));
     const parts = ["followed", "stepped back", "reloaded", "reconnected", "complete"];
-    const done = [...parts, "cut short"];
+    const done = [...parts, "opened after the reversal", "cut short"];
     console.log("page_live: " + done.filter((p) => reconnected || p !== "reconnected").join(", "));
   });
 }
