@@ -30,9 +30,6 @@ namespace picture {
 
 namespace {
 
-// A drawing for a session whose count is not known yet, or that failed.
-constexpr const char* emptyDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg"></svg>)";
-
 // One line on standard error, in one write, so that the lines of several
 // threads never mix.
 void report(const std::string& message) {

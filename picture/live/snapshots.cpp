@@ -11,14 +11,18 @@ std::string eventOf(const Snapshot& snapshot, long id) {
            ",\"drawing\":" + jsonString(snapshot.drawing) + "}\n\n";
 }
 
+Snapshots::Snapshots() : id(1) {
+    newest.drawing = emptyDrawing;
+    event = eventOf(newest, id);
+}
+
 void Snapshots::publish(Snapshot snapshot) {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         std::string text = eventOf(snapshot, id + 1);
         // The same session again, but for its number.
         const std::size_t numbered = text.find('\n');
-        if (id > 0 && text.compare(numbered, std::string::npos, event, event.find('\n')) == 0)
-            return;
+        if (text.compare(numbered, std::string::npos, event, event.find('\n')) == 0) return;
         ++id;
         event = std::move(text);
         newest = std::move(snapshot);
@@ -39,8 +43,7 @@ std::string Snapshots::page() const {
 
 Snapshots::Wait Snapshots::next(long& seen, std::chrono::milliseconds quiet, std::string& text) {
     std::unique_lock<std::mutex> lock(mutex);
-    if (!changed.wait_for(lock, quiet, [&] { return closed || (id > 0 && id != seen); }))
-        return Wait::quiet;
+    if (!changed.wait_for(lock, quiet, [&] { return closed || id != seen; })) return Wait::quiet;
     if (closed) return Wait::closed;
     seen = id;
     text = event;

@@ -21,6 +21,13 @@ struct Snapshot {
     LiveState live;
 };
 
+// The drawing of a session whose count is not known yet, or whose drawing
+// failed: no vertex, but the size, the view box and the group of edges that
+// the page fits and fills, as in Graphviz's drawing of an empty graph.
+inline constexpr const char* emptyDrawing =
+    R"(<svg width="36pt" height="36pt" viewBox="0.00 0.00 36.00 36.00" )"
+    R"(xmlns="http://www.w3.org/2000/svg"><g class="graph"><g class="edges"></g></g></svg>)";
+
 class Snapshots {
     mutable std::mutex mutex;
     std::condition_variable changed;
@@ -30,7 +37,9 @@ class Snapshots {
     bool closed = false;
 
 public:
-    Snapshots() = default;
+    // Holds from the start the snapshot of a session not yet begun, so that
+    // a page asked for before the first is drawn has a drawing to fit.
+    Snapshots();
     Snapshots(const Snapshots&) = delete;
     Snapshots& operator=(const Snapshots&) = delete;
     ~Snapshots() = default;

@@ -65,12 +65,14 @@ async function start({ program, picture, input }) {
     );
 
   // The snapshot after n lines typed, `ended` if the session ends there: its
-  // page, its event and its note, the reader's for a session cut short.
+  // page, its event and its note, the reader's for a session cut short, as
+  // graph-picture's live page says it: its line on standard error, the input
+  // named, less the program's name.
   const snapshots = [];
   function snapshotOf(n, ended) {
     const complete = ended || n === input.length;
     const { html, said } = n === input.length ? whole : pageOf(picture, text.slice(0, cuts[n - 1]));
-    const note = complete ? said.replace(/^graph-picture: [^:]*: /, "") : "";
+    const note = complete ? said.replace(/^graph-picture: /, "") : "";
     const id = snapshots.length + 1;
     const block = '<script type="application/json" id="dialogue">';
     const [dataFrom, dataTo] = between(html, block + "{", "}</script>");

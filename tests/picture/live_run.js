@@ -32,8 +32,8 @@ async function waitFor(found, what, ms = 20000) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A run of graph-picture --live, its standard input the test's to write.
-async function startLive(args = []) {
-  const child = spawn(PICTURE, ["--live", ...args], { stdio: ["pipe", "pipe", "pipe"] });
+async function startLive(args = [], picture = PICTURE) {
+  const child = spawn(picture, ["--live", ...args], { stdio: ["pipe", "pipe", "pipe"] });
   const run = { child, out: "", err: "" };
   child.stdout.setEncoding("latin1");
   child.stdout.on("data", (d) => { run.out += d; });
@@ -53,19 +53,27 @@ async function endRun(run, signal = "SIGINT") {
 }
 
 // graph-reversal piped into `run`, typed at a line at a time, each once its
-// prompt has come through the copy.
-function startProgram(run) {
-  const program = spawn(PROGRAM, [], { stdio: ["pipe", "pipe", "inherit"] });
+// prompt has come through the copy. stop() ends it while it waits for the
+// next line, once that line's prompt has come through too.
+function startProgram(run, path = PROGRAM) {
+  const program = spawn(path, [], { stdio: ["pipe", "pipe", "inherit"] });
   program.stdout.pipe(run.child.stdin);
+  program.stdin.on("error", () => {}); // a program stopped reads no more
   let waits = 0;
+  const prompted = () =>
+    waitFor(() => count(run.out, promptEnd) + count(run.out, question) >= waits, `prompt ${waits}`);
   return {
     async type(line) {
       waits += 1;
-      await waitFor(() => count(run.out, promptEnd) + count(run.out, question) >= waits,
-                    `prompt ${waits}`);
+      await prompted();
       program.stdin.write(line + "\n");
     },
     end() { program.stdin.end(); },
+    async stop() {
+      waits += 1;
+      await prompted();
+      program.kill("SIGKILL");
+    },
   };
 }
 

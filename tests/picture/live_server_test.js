@@ -85,6 +85,26 @@ test("listens on 127.0.0.1 alone", async () => {
   await endRun(run);
 });
 
+test("a page asked for as soon as the address is said is whole: a drawing with the size the page fits", async () => {
+  const run = await startLive();
+  const page = await request(run.port, { path: `/${run.token}/`, host: `127.0.0.1:${run.port}` });
+  const stream = await openEvents(run);
+  try {
+    const first = await waitFor(() => newest(stream), "the first snapshot");
+    const served = /<div id="before-pane" class="pane">(<svg[^>]*>)/.exec(page.body)?.[1] ?? "";
+    for (const [what, svg] of [["the page's drawing", served], ["the first event's", first.data.drawing]]) {
+      assert.match(svg, /^<svg [^>]*width="[\d.]+pt"/, what);
+      assert.match(svg, /^<svg [^>]*height="[\d.]+pt"/, what);
+      assert.match(svg, /^<svg [^>]*viewBox="[\d. ]+"/, what);
+    }
+    assert.match(first.data.drawing, /<g class="edges">/);
+    assert.equal(JSON.parse(dataBlock(page.body)).vertexCount, 0);
+  } finally {
+    stream.close();
+    await endRun(run);
+  }
+});
+
 test("bounds what a request may hold and how long a client may keep it waiting", async () => {
   const run = await startLive();
   const { port, token } = run;

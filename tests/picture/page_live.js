@@ -2,8 +2,9 @@
 // step appears in order and the page follows the newest, with the vertices
 // where they were and the view kept; a viewer who stepped back stays there
 // and is told of the new steps, which a control brings back; a reload
-// resumes; a lost connection says so and resumes where it stopped; and the
-// session's end, complete or cut short with the reader's note.
+// resumes; a lost connection says so and resumes where it stopped; the
+// session's end, complete or cut short with the reader's note; and a page
+// opened after the reversal, which shows the whole session and walks it.
 //
 // Usage: node page_live.js CHROMIUM GRAPH_REVERSAL GRAPH_PICTURE [SERVER]
 // SERVER is a module whose start({ program, picture, input }) serves a
@@ -61,6 +62,8 @@ async function main() {
   }
   const { start } = require(path.resolve(__dirname, server ?? "live_fixture.js"));
   const problems = [];
+  // A server that cannot cut the page's connection skips that part.
+  let reconnected = false;
   const expect = (what, got, want) => {
     if (JSON.stringify(got) !== JSON.stringify(want))
       problems.push(`${what}: ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
@@ -69,15 +72,23 @@ async function main() {
   await withTab(chromium, "page_live", 120, async (tab) => {
     const said = await tab.listen();
     const shown = () => tab.evaluate(SHOWN);
+    // What the page said of its own failures: a script that threw shows
+    // a page that stopped, whose cause is here.
+    const failures = () =>
+      said.filter((line) => /exception|Content Security Policy|console\.error/.test(line));
     // Waits for the page to show what `done` asks, which the server sends
     // in its own time; a page that never does fails the test, and says
-    // what it showed.
+    // what it showed, and what it said of its failures.
     async function until(what, done, seconds = 10) {
       const end = Date.now() + seconds * 1000;
       for (;;) {
         const s = await shown();
         if (s !== null && done(s)) return s;
-        if (Date.now() > end) throw new Error(`never ${what}; the page shows ${JSON.stringify(s)}`);
+        if (Date.now() > end)
+          throw new Error(
+            `never ${what}; the page shows ${JSON.stringify(s)}` +
+              failures().map((line) => "\n  " + line).join(""),
+          );
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
     }
@@ -182,6 +193,7 @@ async function main() {
       // A connection lost shows so, and the page takes up the session where
       // it stopped, saying what it had.
       if (session.drop !== undefined) {
+        reconnected = true;
         session.drop();
         await until("says the connection is lost", (s) => s.state.includes("connection lost"));
         await type();
@@ -222,6 +234,24 @@ async function main() {
       await press("ArrowRight", "ArrowRight", 39);
       s = await shown();
       expect("the walk's first pair", s.caption, "Pair 1 of 7: 0 -> 1 added");
+
+      // A page opened after the reversal shows the whole session at its end,
+      // its vertices where the page followed them, and walks it step by step.
+      await open(session.url);
+      s = await until("opens after the reversal", (s) => s.state === "Live: complete");
+      expect("the steps of a page opened after the reversal", [s.step, s.newest], [s.last, ""]);
+      still(s, "on a page opened after the reversal");
+      await press("Home", "Home", 36);
+      const walked = [];
+      for (let k = 1; k <= s.last; ++k) {
+        await press("ArrowRight", "ArrowRight", 39);
+        const at = await shown();
+        walked.push([at.step, at.caption.replace(/:.*/s, "")]);
+      }
+      const pairs = Array.from({ length: 7 }, (_, k) => [k + 1, `Pair ${k + 1} of 7`]);
+      const turns = Array.from({ length: 5 }, (_, k) => [k + 9, `Reversal, edge ${k + 1} of 5`]);
+      const walk = [...pairs, [8, "Reversal"], ...turns];
+      expect("the walk of a page opened after the reversal", walked, walk);
     } finally {
       await session.close();
     }
@@ -248,10 +278,11 @@ async function main() {
     }
 
     // The page broke no rule of its own policy, and nothing it ran failed.
-    for (const line of said)
-      if (/exception|Content Security Policy|console\.error/.test(line)) problems.push(line);
+    problems.push(...failures());
     if (problems.length > 0) throw new Error("\n  " + problems.join("\n  "));
-    console.log("page_live: followed, stepped back, reloaded, reconnected, complete, cut short");
+    const parts = ["followed", "stepped back", "reloaded", "reconnected", "complete"];
+    const done = [...parts, "opened after the reversal", "cut short"];
+    console.log("page_live: " + done.filter((p) => reconnected || p !== "reconnected").join(", "));
   });
 }
 
