@@ -16,21 +16,10 @@ const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
 const { withTab } = require("./devtools_pipe.js");
-const { stepsOf, expected, SHOWN, difference } = require("./walk_steps.js");
+const { stepsOf, expected, SHOWN, FIELDS: ALL_FIELDS, difference } = require("./walk_steps.js");
 
 // All that the walk's test compares but the address, which names the mode too.
-const FIELDS = [
-  "caption",
-  "listing",
-  "reversedListing",
-  "marked",
-  "edges",
-  "faded",
-  "headsAtStart",
-  "newEdge",
-  "newEdgeWidth",
-  "markInView",
-];
+const FIELDS = ALL_FIELDS.filter((field) => field !== "hash");
 const KEYS = {
   PageDown: { code: "PageDown", windowsVirtualKeyCode: 34 },
   PageUp: { code: "PageUp", windowsVirtualKeyCode: 33 },

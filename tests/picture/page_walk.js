@@ -11,7 +11,7 @@
 const fs = require("fs");
 const path = require("path");
 const { withTab } = require("./devtools_pipe.js");
-const { HEADER, stepsOf, expected, SHOWN, difference } = require("./walk_steps.js");
+const { HEADER, stepsOf, expected, SHOWN, FIELDS, difference } = require("./walk_steps.js");
 
 const KEYS = {
   PageDown: { code: "PageDown", windowsVirtualKeyCode: 34 },
@@ -21,19 +21,6 @@ const KEYS = {
   Home: { code: "Home", windowsVirtualKeyCode: 36 },
   j: { code: "KeyJ", windowsVirtualKeyCode: 74 },
 };
-const FIELDS = [
-  "hash",
-  "caption",
-  "listing",
-  "reversedListing",
-  "marked",
-  "edges",
-  "faded",
-  "headsAtStart",
-  "newEdge",
-  "newEdgeWidth",
-  "markInView",
-];
 
 async function walkPage(tab, page, transcriptPath) {
   const { send, evaluate } = tab;

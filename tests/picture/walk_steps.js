@@ -186,6 +186,21 @@ const SHOWN = `(() => {
   };
 })()`;
 
+// All that the walk's tests compare of a step.
+const FIELDS = [
+  "hash",
+  "caption",
+  "listing",
+  "reversedListing",
+  "marked",
+  "edges",
+  "faded",
+  "headsAtStart",
+  "newEdge",
+  "newEdgeWidth",
+  "markInView",
+];
+
 // Says what differs between what the transcript wants and what the page
 // shows, or returns null; `fields` names what to compare.
 function difference(want, shown, fields) {
@@ -207,4 +222,4 @@ function difference(want, shown, fields) {
   return null;
 }
 
-module.exports = { HEADER, stepsOf, expected, SHOWN, difference };
+module.exports = { HEADER, stepsOf, expected, SHOWN, FIELDS, difference };
