@@ -1,4 +1,5 @@
-// Writing to a file descriptor, for the output and for a child's result.
+// Writing to a file descriptor, for the output and for a child's result,
+// and owning one.
 #ifndef PICTURE_DESCRIPTOR_H
 #define PICTURE_DESCRIPTOR_H
 
@@ -27,6 +28,24 @@ inline bool writeAll(int fd, const char* at, std::size_t left) {
 inline bool writeAll(int fd, const std::string& bytes) {
     return writeAll(fd, bytes.data(), bytes.size());
 }
+
+// A file descriptor, closed with this object; -1 for none.
+class Descriptor {
+    int fd;
+
+public:
+    explicit Descriptor(int owned = -1) : fd(owned) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd; }
+    // Closes the descriptor held, if any, and holds `owned` instead.
+    void reset(int owned = -1) {
+        if (fd >= 0) close(fd);
+        fd = owned;
+    }
+};
 
 }  // namespace picture
 

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstring>
 #include <istream>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -19,6 +18,7 @@
 #include "arriving.h"
 #include "descriptor.h"
 #include "drawing.h"
+#include "drawing_process.h"
 #include "live_drawing.h"
 #include "output.h"
 #include "readings.h"
@@ -58,9 +58,35 @@ sigset_t endingSignals() {
     return ending;
 }
 
+// What the drawing process makes of a request: the live drawing on the
+// places of the session's count, or the page of the whole session.
+DrawReply drawnFor(const Options& options, const DrawRequest& request) {
+    DrawReply reply;
+    if (request.kind == DrawRequest::Kind::live) {
+        try {
+            LiveDrawing drawing(request.dialogue.vertexCount);
+            reply.problem = drawing.draw(request.dialogue, reply.bytes);
+            reply.note = drawing.note();
+        } catch (const std::bad_alloc&) {
+            reply.problem = "out of memory";
+        }
+        return reply;
+    }
+    Drawing page;
+    try {
+        reply.problem = draw(options.format, request.dialogue, nameOf(""), {}, page);
+    } catch (const std::bad_alloc&) {
+        reply.problem = "out of memory; nothing was written";
+    }
+    reply.bytes = std::move(page.bytes);
+    return reply;
+}
+
 // A live run's threads: the copy, the reader, the drawer and the server's.
+// The drawer's drawings are made by the drawing process.
 class Session : public StepObserver {
     const Options& options;
+    DrawingProcess& drawings;
     ByteQueue queue;
     Snapshots snapshots;
     LiveServer server;
@@ -84,8 +110,8 @@ class Session : public StepObserver {
     std::thread listener;
 
 public:
-    Session(const Options& asked, const std::string& token)
-        : options(asked), server(snapshots, token) {}
+    Session(const Options& asked, DrawingProcess& drawer, const std::string& token)
+        : options(asked), drawings(drawer), server(snapshots, token) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session() override = default;
@@ -206,7 +232,6 @@ private:
     // and serves it.
     void drawAll() {
         long drawn = 0;
-        std::unique_ptr<LiveDrawing> drawing;
         int drawingCount = -1;
         std::string svg = emptyDrawing;
         bool failed = false;
@@ -225,23 +250,31 @@ private:
                 refused = readingProblem;
             }
             const Dialogue& dialogue = snapshot.dialogue;
+            if (drawingCount != dialogue.vertexCount) {
+                drawingCount = dialogue.vertexCount;
+                svg = emptyDrawing;
+            }
+            const bool wasServing = drawings.problem().empty();
+            DrawReply reply;
             std::string problem;
             try {
-                if (drawingCount != dialogue.vertexCount) {
-                    drawing = std::make_unique<LiveDrawing>(dialogue.vertexCount);
-                    drawingCount = dialogue.vertexCount;
-                    svg = emptyDrawing;
-                }
-                problem = drawing->draw(dialogue, svg);
+                problem = drawings.draw({DrawRequest::Kind::live, dialogue}, reply);
             } catch (const std::bad_alloc&) {
                 problem = "out of memory";
             }
-            if (!problem.empty() && !failed) {
+            const bool ended = !drawings.problem().empty();
+            if (problem.empty()) problem = reply.problem;
+            if (problem.empty()) svg = std::move(reply.bytes);
+            // The process's end is told even after a drawing's failure: no
+            // drawing follows it.
+            if (!problem.empty() && (!failed || (ended && wasServing))) {
                 report("the live page's drawing: " + problem);
                 status = 1;
                 failed = true;
             }
-            if (snapshot.live.note.empty() && drawing) snapshot.live.note = drawing->note();
+            // With the process gone, the page says why its drawing stands still.
+            if (snapshot.live.note.empty())
+                snapshot.live.note = ended ? drawings.problem() : reply.note;
             snapshot.drawing = svg;
             const bool complete = snapshot.live.complete;
             snapshots.publish(std::move(snapshot));
@@ -269,10 +302,12 @@ private:
             }
             changed.notify_all();
         };
-        Drawing page;
+        DrawReply page;
         std::string problem;
         try {
-            problem = draw(options.format, dialogue, nameOf(""), {}, page);
+            problem = drawings.draw({DrawRequest::Kind::page, dialogue}, page);
+            if (!problem.empty()) problem += "; nothing was written";
+            if (problem.empty()) problem = page.problem;
             if (problem.empty()) problem = writeOutput(options.output, page.bytes);
         } catch (const std::bad_alloc&) {
             problem = "out of memory; nothing was written";
@@ -299,7 +334,15 @@ int runLive(const Options& options) {
     // Held in every thread, so that sigwait below alone takes them.
     const sigset_t ending = endingSignals();
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-    Session session(options, token);
+    // Forked here, while this is the run's only thread, and from the thread
+    // that ends the run, so that the process dies with it.
+    DrawingProcess drawings(
+        [&options](const DrawRequest& request) { return drawnFor(options, request); });
+    if (!drawings.problem().empty()) {
+        report("the live page's drawing: " + drawings.problem());
+        return 1;
+    }
+    Session session(options, drawings, token);
     problem = session.bind();
     if (!problem.empty()) {
         report(problem);
