@@ -67,9 +67,7 @@ DrawingProcess::DrawingProcess(const Draw& draw) {
     }
 }
 
-DrawingProcess::~DrawingProcess() {
-    if (pid > 0) end();
-}
+DrawingProcess::~DrawingProcess() { end(); }
 
 std::string DrawingProcess::draw(const DrawRequest& request, DrawReply& reply) {
     if (!ended.empty()) return ended;
@@ -83,6 +81,9 @@ std::string DrawingProcess::draw(const DrawRequest& request, DrawReply& reply) {
 
 void DrawingProcess::end() {
     socket.reset();
+    // None was started, or it has been waited for: its number may be
+    // another's by now, and -1 would be every process's.
+    if (pid <= 0) return;
     // Whatever it is doing, it is not wanted any more; killing one that has
     // died already changes nothing of how it ended.
     kill(pid, SIGKILL);
