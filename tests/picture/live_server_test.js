@@ -310,6 +310,60 @@ for (const signal of ["SIGINT", "SIGTERM"]) {
   });
 }
 
+// The processes that `pid` has forked, as /proc lists them for each of its threads.
+function childrenOf(pid) {
+  try {
+    return fs.readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+      fs.readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number));
+  } catch {
+    return [];
+  }
+}
+
+// Gone, or dead and not yet waited for by whoever took the orphan.
+function dead(pid) {
+  try {
+    return / Z /.test(fs.readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\)/, ""));
+  } catch {
+    return true;
+  }
+}
+
+test("graph-picture's threads fork nothing: its one child, the run long, is the drawing process, which goes with it", async () => {
+  const run = await startLive();
+  const [drawer] = await waitFor(() => childrenOf(run.child.pid).length > 0 && childrenOf(run.child.pid),
+                                 "the drawing process");
+  const stream = await openEvents(run);
+  const seen = new Set();
+  const look = setInterval(() => childrenOf(run.child.pid).forEach((pid) => seen.add(pid)), 2);
+  run.child.stdin.end(programOutput(example.join("\n") + "\n"), "latin1");
+  await waitFor(() => newest(stream)?.data.dialogue.live.state === "complete", "the end");
+  clearInterval(look);
+  stream.close();
+  assert.deepEqual([...seen], [drawer]);
+  assert.deepEqual(await endRun(run, "SIGKILL"), { code: null, signal: "SIGKILL" });
+  await waitFor(() => dead(drawer), "the drawing process's death");
+});
+
+test("the drawing process killed: said in one line, the page's note says so, the copy goes on, and the run ends with status 1", async () => {
+  const run = await startLive();
+  const [drawer] = await waitFor(() => childrenOf(run.child.pid).length > 0 && childrenOf(run.child.pid),
+                                 "the drawing process");
+  const stream = await openEvents(run);
+  process.kill(drawer, "SIGKILL");
+  const whole = programOutput(example.join("\n") + "\n");
+  run.child.stdin.end(whole, "latin1");
+  const last = await waitFor(() => newest(stream)?.data.dialogue.live.state === "complete" && newest(stream),
+                             "the end");
+  stream.close();
+  const told = "the drawing process was killed by signal 9";
+  assert.equal(last.data.dialogue.live.note, told);
+  assert.equal(last.data.dialogue.pairs.length, 4);
+  assert.deepEqual(await endRun(run), { code: 1, signal: null });
+  assert.equal(run.out, whole);
+  assert.equal(run.err.replace(addressLine, ""), `graph-picture: the live page's drawing: ${told}\n`);
+});
+
 test("-o FILE gets the page of the whole session at its end, as -f html writes it", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "live-"));
   const whole = programOutput(example.join("\n") + "\n");
