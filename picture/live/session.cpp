@@ -255,26 +255,17 @@ private:
                 svg = emptyDrawing;
             }
             const bool wasServing = drawings.problem().empty();
-            DrawReply reply;
-            std::string problem;
-            try {
-                problem = drawings.draw({DrawRequest::Kind::live, dialogue}, reply);
-            } catch (const std::bad_alloc&) {
-                problem = "out of memory";
-            }
-            const bool ended = !drawings.problem().empty();
-            if (problem.empty()) problem = reply.problem;
-            if (problem.empty()) svg = std::move(reply.bytes);
+            std::string note;
+            const std::string problem = drawLive(dialogue, svg, note);
             // The process's end is told even after a drawing's failure: no
             // drawing follows it.
-            if (!problem.empty() && (!failed || (ended && wasServing))) {
+            const bool justEnded = wasServing && !drawings.problem().empty();
+            if (!problem.empty() && (!failed || justEnded)) {
                 report("the live page's drawing: " + problem);
                 status = 1;
                 failed = true;
             }
-            // With the process gone, the page says why its drawing stands still.
-            if (snapshot.live.note.empty())
-                snapshot.live.note = ended ? drawings.problem() : reply.note;
+            if (snapshot.live.note.empty()) snapshot.live.note = note;
             snapshot.drawing = svg;
             const bool complete = snapshot.live.complete;
             snapshots.publish(std::move(snapshot));
@@ -283,6 +274,24 @@ private:
                 writeFinal();
             }
         }
+    }
+
+    // The live drawing of `dialogue`, made by the drawing process, in `svg`
+    // where it made one, and in `note` what the page says of it. Returns why
+    // there is none, in one line, or "".
+    std::string drawLive(const Dialogue& dialogue, std::string& svg, std::string& note) {
+        DrawReply reply;
+        std::string problem;
+        try {
+            problem = drawings.draw({DrawRequest::Kind::live, dialogue}, reply);
+        } catch (const std::bad_alloc&) {
+            problem = "out of memory";
+        }
+        // With the process gone, the page says why its drawing stands still.
+        note = drawings.problem().empty() ? reply.note : drawings.problem();
+        if (problem.empty()) problem = reply.problem;
+        if (problem.empty()) svg = std::move(reply.bytes);
+        return problem;
     }
 
     // The page of the whole session, as -f html writes it, unless the run
