@@ -28,8 +28,8 @@ using namespace std::chrono_literals;
 std::string described(const DrawRequest& request) {
     const Dialogue& d = request.dialogue;
     std::string text = std::to_string(static_cast<int>(request.kind)) + " " +
-                       std::to_string(d.vertexCount) + " " + std::to_string(d.reversed) + " " +
-                       std::to_string(d.retriesAtEnd) + ":";
+                       std::to_string(d.vertexCount) + " " + (d.reversed ? "reversed" : "not") +
+                       " " + std::to_string(d.retriesAtEnd) + ":";
     for (const Pair& p : d.pairs)
         text += " " + std::to_string(static_cast<int>(p.outcome)) + "," + std::to_string(p.from) +
                 "," + std::to_string(p.to) + "," + std::to_string(p.retries);
@@ -60,8 +60,11 @@ DrawReply echo(const DrawRequest& request, std::size_t size) {
 TEST(DrawingProcess, HandsEachRequestOverWholeAndItsReplyBack) {
     using Kind = DrawRequest::Kind;
     const Pair::Outcome added = Pair::Outcome::added;
-    std::vector<Pair> many;
-    for (int k = 0; k < 20000; ++k) many.push_back({added, k % 60, (k * 7) % 60, k % 3});
+    std::vector<Pair> many(20000);
+    for (std::size_t k = 0; k < many.size(); ++k) {
+        const int at = static_cast<int>(k);
+        many[k] = {added, at % 60, (at * 7) % 60, at % 3};
+    }
     const std::vector<DrawRequest> requests{
         requestOf(Kind::live, 0, {}),
         // Every outcome, retries before a pair and at the end, the reversal.
