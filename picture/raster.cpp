@@ -1,0 +1,143 @@
+#include "raster.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "cairo_owned.h"
+
+namespace picture {
+
+namespace {
+
+// zlib's fastest level, rows unfiltered: a third of the time of zlib's
+// default with every filter tried, for files 10 % smaller to 15 % larger,
+// since a drawing is mostly runs of one colour.
+const int compressionLevel = 1;
+
+// An ARGB32 image as cairo holds it: premultiplied, native-endian words.
+struct Image {
+    const unsigned char* data;
+    int width;
+    int height;
+    int stride;
+
+    std::uint32_t at(int x, int y) const {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
+        return row[x];
+    }
+};
+
+bool opaque(const Image& image) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y) >> 24U != 0xffU) return false;
+    return true;
+}
+
+// One row of `image` as PNG takes it: RGB, or RGBA with the alpha taken out
+// of each colour, rounded as cairo's own writer rounds it.
+void convertRow(const Image& image, int y, bool withAlpha, unsigned char* out) {
+    for (int x = 0; x < image.width; ++x) {
+        const std::uint32_t pixel = image.at(x, y);
+        const unsigned alpha = pixel >> 24U;
+        unsigned channel[3] = {pixel >> 16U & 0xffU, pixel >> 8U & 0xffU, pixel & 0xffU};
+        if (withAlpha && alpha != 0xffU)
+            for (unsigned& c : channel) c = alpha == 0 ? 0 : (c * 0xffU + alpha / 2) / alpha;
+        for (const unsigned c : channel) *out++ = static_cast<unsigned char>(c);
+        if (withAlpha) *out++ = static_cast<unsigned char>(alpha);
+    }
+}
+
+struct Sink {
+    std::string bytes;
+    bool full = false;  // memory ran out
+};
+
+void append(png_structp png, png_bytep data, png_size_t length) {
+    auto* const sink = static_cast<Sink*>(png_get_io_ptr(png));
+    try {
+        sink->bytes.append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        sink->full = true;
+    }
+    // libpng's errors leave by longjmp, which must not cross a catch block.
+    if (sink->full) png_error(png, "out of memory");
+}
+
+void flush(png_structp /*png*/) {}
+
+// Whether libpng wrote `image` whole into `sink`, the row buffer `row`
+// large enough for one row. libpng leaves on an error by longjmp: nothing
+// here has a destructor for it to skip.
+bool writePng(png_structp png, png_infop info, const Image& image, unsigned char* row, Sink* sink) {
+    if (setjmp(png_jmpbuf(png))) return false;  // NOLINT(cert-err52-cpp): libpng's own way
+    png_set_write_fn(png, sink, append, flush);
+    const bool withAlpha = !opaque(image);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // White behind a transparent margin, as cairo's writer says.
+    png_color_16 white{};
+    white.red = white.green = white.blue = white.gray = 0xff;
+    png_set_bKGD(png, info, &white);
+    png_set_compression_level(png, compressionLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) {
+        convertRow(image, y, withAlpha, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+std::optional<std::string> encoded(const Image& image) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    std::optional<std::string> bytes;
+    if (info != nullptr) {
+        std::vector<unsigned char> row(4 * static_cast<std::size_t>(image.width));
+        Sink sink;
+        if (writePng(png, info, image, row.data(), &sink)) bytes = std::move(sink.bytes);
+    }
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g) {
+    // The page as Graphviz's device reckons it: the drawing's box and its
+    // pad on every side, at the graph's dots an inch, rounded to pixels.
+    const boxf box = GD_bb(g.get());
+    const double pad = std::stod(Cgraph::valueOf(g.get(), "pad")) * pointsPerInch;
+    const double dpi = GD_drawing(g.get())->dpi;
+    const auto pixels = [pad, dpi](double points) {
+        return static_cast<int>(std::lround((points + 2 * pad) * dpi / pointsPerInch));
+    };
+    const int width = pixels(box.UR.x - box.LL.x);
+    const int height = pixels(box.UR.y - box.LL.y);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride <= 0) return std::nullopt;
+    std::vector<unsigned char> data(static_cast<std::size_t>(stride) *
+                                    static_cast<std::size_t>(height));
+    {
+        // The data is ours: the pdf renderer finishes the surface at the end
+        // of its page, which would free data of cairo's own.
+        const Surface surface(cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32,
+                                                                  width, height, stride));
+        const Context cr(cairo_create(surface.get()));
+        if (gvRenderContext(graphviz.get(), g.get(), "pdf", cr.get()) != 0 ||
+            cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+            return std::nullopt;
+    }
+    return encoded({data.data(), width, height, stride});
+}
+
+}  // namespace picture
