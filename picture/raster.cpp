@@ -32,24 +32,49 @@ struct Image {
     }
 };
 
-bool opaque(const Image& image) {
+// What a png of `image` needs to hold its pixels: an alpha channel unless
+// every pixel is opaque, and colour unless every pixel is a grey, as a
+// drawing in black on white is: a grey png holds the same pixels in a
+// third of the bytes, which zlib then compresses in a third of the time.
+struct Channels {
+    bool alpha = false;
+    bool colour = false;
+};
+
+Channels channelsOf(const Image& image) {
+    Channels channels;
     for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.at(x, y) >> 24U != 0xffU) return false;
-    return true;
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t pixel = image.at(x, y);
+            const std::uint32_t red = pixel >> 16U & 0xffU;
+            channels.alpha = channels.alpha || pixel >> 24U != 0xffU;
+            channels.colour =
+                channels.colour || (pixel >> 8U & 0xffU) != red || (pixel & 0xffU) != red;
+        }
+    return channels;
 }
 
-// One row of `image` as PNG takes it: RGB, or RGBA with the alpha taken out
-// of each colour, rounded as cairo's own writer rounds it.
-void convertRow(const Image& image, int y, bool withAlpha, unsigned char* out) {
+int colourType(Channels channels) {
+    if (channels.colour) return channels.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    return channels.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
+}
+
+// One row of `image` as the png takes it: its colours, or its grey, then
+// its alpha where it has one, taken out of each colour and rounded as
+// cairo's own writer rounds it.
+void convertRow(const Image& image, int y, Channels channels, unsigned char* out) {
     for (int x = 0; x < image.width; ++x) {
         const std::uint32_t pixel = image.at(x, y);
         const unsigned alpha = pixel >> 24U;
         unsigned channel[3] = {pixel >> 16U & 0xffU, pixel >> 8U & 0xffU, pixel & 0xffU};
-        if (withAlpha && alpha != 0xffU)
-            for (unsigned& c : channel) c = alpha == 0 ? 0 : (c * 0xffU + alpha / 2) / alpha;
-        for (const unsigned c : channel) *out++ = static_cast<unsigned char>(c);
-        if (withAlpha) *out++ = static_cast<unsigned char>(alpha);
+        const int count = channels.colour ? 3 : 1;
+        for (int c = 0; c < count; ++c) {
+            unsigned value = channel[c];
+            if (channels.alpha && alpha != 0xffU)
+                value = alpha == 0 ? 0 : (value * 0xffU + alpha / 2) / alpha;
+            *out++ = static_cast<unsigned char>(value);
+        }
+        if (channels.alpha) *out++ = static_cast<unsigned char>(alpha);
     }
 }
 
@@ -77,11 +102,10 @@ void flush(png_structp /*png*/) {}
 bool writePng(png_structp png, png_infop info, const Image& image, unsigned char* row, Sink* sink) {
     if (setjmp(png_jmpbuf(png))) return false;  // NOLINT(cert-err52-cpp): libpng's own way
     png_set_write_fn(png, sink, append, flush);
-    const bool withAlpha = !opaque(image);
+    const Channels channels = channelsOf(image);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8,
-                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(image.height), 8, colourType(channels),
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // White behind a transparent margin, as cairo's writer says.
     png_color_16 white{};
     white.red = white.green = white.blue = white.gray = 0xff;
@@ -90,7 +114,7 @@ bool writePng(png_structp png, png_infop info, const Image& image, unsigned char
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y) {
-        convertRow(image, y, withAlpha, row);
+        convertRow(image, y, channels, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);

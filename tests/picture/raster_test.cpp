@@ -44,11 +44,12 @@ struct Case {
     const char* name;
     int dpi;
     const char* background;
+    const char* ink;  // the edge's and a label's colour
 };
 
 class Raster : public ::testing::TestWithParam<Case> {};
 
-// Two labelled vertices and an edge between them, in colour, laid out where they are,
+// Two labelled vertices and an edge between them, in the case's ink, laid out where they are,
 // at the case's dots an inch and on its page.
 TEST_P(Raster, DrawsWhatGraphvizsDeviceDraws) {
     const Graphviz graphviz;
@@ -64,10 +65,8 @@ TEST_P(Raster, DrawsWhatGraphvizsDeviceDraws) {
     Agnode_t* const to = g.node("b");
     Cgraph::set(from, "pos", "10,10");
     Cgraph::set(to, "pos", "131.3,77");
-    // In colour, so that a translucent pixel's colour tells how its alpha
-    // was taken out.
-    Cgraph::set(g.edge(from, to), "color", "#c0392b");
-    Cgraph::set(to, "fontcolor", "#1f4f99");
+    Cgraph::set(g.edge(from, to), "color", GetParam().ink);
+    Cgraph::set(to, "fontcolor", GetParam().ink);
     const picture::LaidOut laidOut(graphviz, g, "nop2");
     ASSERT_TRUE(laidOut.ok());
     const std::optional<std::string> ours = picture::renderedPng(graphviz, g);
@@ -83,14 +82,19 @@ TEST_P(Raster, DrawsWhatGraphvizsDeviceDraws) {
 }
 
 // On white the page's last row is translucent where its height in pixels
-// rounds up (at 96 and 216 dots an inch here), and the png opaque RGB where
-// both its sides round down (at 72 and 120).
+// rounds up (at 96 and 216 dots an inch here), and the png opaque where both
+// its sides round down (at 72 and 120). In colour, a translucent pixel's
+// colour tells how its alpha was taken out; in black, the png is grey.
 INSTANTIATE_TEST_SUITE_P(Picture, Raster,
-                         ::testing::Values(Case{"White72", 72, "white"},
-                                           Case{"White96", 96, "white"},
-                                           Case{"White120", 120, "white"},
-                                           Case{"White216", 216, "white"},
-                                           Case{"Transparent216", 216, "transparent"}),
+                         ::testing::Values(Case{"White72", 72, "white", "#c0392b"},
+                                           Case{"White96", 96, "white", "#c0392b"},
+                                           Case{"White120", 120, "white", "#1f4f99"},
+                                           Case{"White216", 216, "white", "#1f4f99"},
+                                           Case{"Transparent216", 216, "transparent", "#c0392b"},
+                                           Case{"GreyOnWhite72", 72, "white", "black"},
+                                           Case{"GreyOnWhite96", 96, "white", "black"},
+                                           Case{"GreyOnTransparent216", 216, "transparent",
+                                                "#808080"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
