@@ -1,6 +1,7 @@
 #include "raster.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <csetjmp>
@@ -14,9 +15,9 @@ namespace picture {
 
 namespace {
 
-// zlib's fastest level, rows unfiltered: a third of the time of zlib's
-// default with every filter tried, for files 10 % smaller to 15 % larger,
-// since a drawing is mostly runs of one colour.
+// zlib's fastest level, looking for runs of one byte alone, rows
+// unfiltered: a drawing is mostly runs of white. A third of the time of
+// zlib's default with every filter tried on each row, and smaller.
 const int compressionLevel = 1;
 
 // An ARGB32 image as cairo holds it: premultiplied, native-endian words.
@@ -26,9 +27,8 @@ struct Image {
     int height;
     int stride;
 
-    std::uint32_t at(int x, int y) const {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
-        return row[x];
+    const std::uint32_t* row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
     }
 };
 
@@ -42,16 +42,17 @@ struct Channels {
 };
 
 Channels channelsOf(const Image& image) {
-    Channels channels;
-    for (int y = 0; y < image.height; ++y)
+    // Without a branch a pixel, which the compiler can run several at once.
+    std::uint32_t all = 0xffffffffU;
+    std::uint32_t unlike = 0;  // where a pixel's red, green and blue differ
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint32_t* const row = image.row(y);
         for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t pixel = image.at(x, y);
-            const std::uint32_t red = pixel >> 16U & 0xffU;
-            channels.alpha = channels.alpha || pixel >> 24U != 0xffU;
-            channels.colour =
-                channels.colour || (pixel >> 8U & 0xffU) != red || (pixel & 0xffU) != red;
+            all &= row[x];
+            unlike |= (row[x] ^ row[x] >> 8U) & 0xffffU;
         }
-    return channels;
+    }
+    return {all >> 24U != 0xffU, unlike != 0};
 }
 
 int colourType(Channels channels) {
@@ -59,21 +60,24 @@ int colourType(Channels channels) {
     return channels.alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
 }
 
-// One row of `image` as the png takes it: its colours, or its grey, then
-// its alpha where it has one, taken out of each colour and rounded as
-// cairo's own writer rounds it.
-void convertRow(const Image& image, int y, Channels channels, unsigned char* out) {
-    for (int x = 0; x < image.width; ++x) {
-        const std::uint32_t pixel = image.at(x, y);
-        const unsigned alpha = pixel >> 24U;
-        unsigned channel[3] = {pixel >> 16U & 0xffU, pixel >> 8U & 0xffU, pixel & 0xffU};
-        const int count = channels.colour ? 3 : 1;
-        for (int c = 0; c < count; ++c) {
-            unsigned value = channel[c];
-            if (channels.alpha && alpha != 0xffU)
-                value = alpha == 0 ? 0 : (value * 0xffU + alpha / 2) / alpha;
-            *out++ = static_cast<unsigned char>(value);
+// A colour premultiplied by `alpha`, without it, rounded as cairo's own
+// writer rounds it.
+unsigned char unpremultiplied(std::uint32_t value, std::uint32_t alpha) {
+    if (alpha == 0xffU) return static_cast<unsigned char>(value);
+    return static_cast<unsigned char>(alpha == 0 ? 0 : (value * 0xffU + alpha / 2) / alpha);
+}
+
+// One row of pixels as the png takes it: red, green and blue, or the grey
+// that they all are, then the alpha where the png has one.
+void convertRow(const std::uint32_t* pixels, int width, Channels channels, unsigned char* out) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t pixel = pixels[x];
+        const std::uint32_t alpha = channels.alpha ? pixel >> 24U : 0xffU;
+        if (channels.colour) {
+            *out++ = unpremultiplied(pixel >> 16U & 0xffU, alpha);
+            *out++ = unpremultiplied(pixel >> 8U & 0xffU, alpha);
         }
+        *out++ = unpremultiplied(pixel & 0xffU, alpha);
         if (channels.alpha) *out++ = static_cast<unsigned char>(alpha);
     }
 }
@@ -111,10 +115,11 @@ bool writePng(png_structp png, png_infop info, const Image& image, unsigned char
     white.red = white.green = white.blue = white.gray = 0xff;
     png_set_bKGD(png, info, &white);
     png_set_compression_level(png, compressionLevel);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y) {
-        convertRow(image, y, channels, row);
+        convertRow(image.row(y), image.width, channels, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);
