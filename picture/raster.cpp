@@ -20,15 +20,16 @@ namespace {
 // zlib's default with every filter tried on each row, and smaller.
 const int compressionLevel = 1;
 
-// An ARGB32 image as cairo holds it: premultiplied, native-endian words.
+// An ARGB32 image as cairo holds it: premultiplied, native-endian words,
+// `stride` words a row.
 struct Image {
-    const unsigned char* data;
+    const std::uint32_t* data;
     int width;
     int height;
     int stride;
 
     const std::uint32_t* row(int y) const {
-        return reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
+        return &data[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride)];
     }
 };
 
@@ -90,7 +91,7 @@ struct Sink {
 void append(png_structp png, png_bytep data, png_size_t length) {
     auto* const sink = static_cast<Sink*>(png_get_io_ptr(png));
     try {
-        sink->bytes.append(reinterpret_cast<const char*>(data), length);
+        sink->bytes.append(data, data + length);
     } catch (const std::bad_alloc&) {
         sink->full = true;
     }
@@ -154,19 +155,22 @@ std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g
     const int height = pixels(box.UR.y - box.LL.y);
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     if (width <= 0 || height <= 0 || stride <= 0) return std::nullopt;
-    std::vector<unsigned char> data(static_cast<std::size_t>(stride) *
+    // An ARGB32 row is whole words.
+    const int words = stride / 4;
+    std::vector<std::uint32_t> data(static_cast<std::size_t>(words) *
                                     static_cast<std::size_t>(height));
     {
         // The data is ours: the pdf renderer finishes the surface at the end
         // of its page, which would free data of cairo's own.
-        const Surface surface(cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32,
-                                                                  width, height, stride));
+        const Surface surface(cairo_image_surface_create_for_data(
+            static_cast<unsigned char*>(static_cast<void*>(data.data())), CAIRO_FORMAT_ARGB32,
+            width, height, stride));
         const Context cr(cairo_create(surface.get()));
         if (gvRenderContext(graphviz.get(), g.get(), "pdf", cr.get()) != 0 ||
             cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
             return std::nullopt;
     }
-    return encoded({data.data(), width, height, stride});
+    return encoded({data.data(), width, height, words});
 }
 
 }  // namespace picture

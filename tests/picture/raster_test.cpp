@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,14 @@ struct Case {
     const char* ink;  // the edge's and a label's colour
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class Raster : public ::testing::TestWithParam<Case> {};
 
-// Two labelled vertices and an edge between them, in the case's ink, laid out where they are,
-// at the case's dots an inch and on its page.
+// Two labelled vertices and an edge between them, in the case's ink, laid
+// out where they are, at the case's dots an inch and on its page.
 TEST_P(Raster, DrawsWhatGraphvizsDeviceDraws) {
+    const Case& c = GetParam();
     const Graphviz graphviz;
     ASSERT_TRUE(graphviz.ok());
     const Cgraph g("g");
@@ -59,14 +63,14 @@ TEST_P(Raster, DrawsWhatGraphvizsDeviceDraws) {
     g.declare(AGRAPH, "pad", "0.25");
     g.declare(AGRAPH, "splines", "false");
     Cgraph::set(g.get(), "margin", "0");
-    Cgraph::set(g.get(), "dpi", std::to_string(GetParam().dpi));
-    Cgraph::set(g.get(), "bgcolor", GetParam().background);
+    Cgraph::set(g.get(), "dpi", std::to_string(c.dpi));
+    Cgraph::set(g.get(), "bgcolor", c.background);
     Agnode_t* const from = g.node("a");
     Agnode_t* const to = g.node("b");
     Cgraph::set(from, "pos", "10,10");
     Cgraph::set(to, "pos", "131.3,77");
-    Cgraph::set(g.edge(from, to), "color", GetParam().ink);
-    Cgraph::set(to, "fontcolor", GetParam().ink);
+    Cgraph::set(g.edge(from, to), "color", c.ink);
+    Cgraph::set(to, "fontcolor", c.ink);
     const picture::LaidOut laidOut(graphviz, g, "nop2");
     ASSERT_TRUE(laidOut.ok());
     const std::optional<std::string> ours = picture::renderedPng(graphviz, g);
@@ -85,16 +89,14 @@ TEST_P(Raster, DrawsWhatGraphvizsDeviceDraws) {
 // rounds up (at 96 and 216 dots an inch here), and the png opaque where both
 // its sides round down (at 72 and 120). In colour, a translucent pixel's
 // colour tells how its alpha was taken out; in black, the png is grey.
-INSTANTIATE_TEST_SUITE_P(Picture, Raster,
-                         ::testing::Values(Case{"White72", 72, "white", "#c0392b"},
-                                           Case{"White96", 96, "white", "#c0392b"},
-                                           Case{"White120", 120, "white", "#1f4f99"},
-                                           Case{"White216", 216, "white", "#1f4f99"},
-                                           Case{"Transparent216", 216, "transparent", "#c0392b"},
-                                           Case{"GreyOnWhite72", 72, "white", "black"},
-                                           Case{"GreyOnWhite96", 96, "white", "black"},
-                                           Case{"GreyOnTransparent216", 216, "transparent",
-                                                "#808080"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Picture, Raster,
+    ::testing::Values(
+        Case{"White72", 72, "white", "#c0392b"}, Case{"White96", 96, "white", "#c0392b"},
+        Case{"White120", 120, "white", "#1f4f99"}, Case{"White216", 216, "white", "#1f4f99"},
+        Case{"Transparent216", 216, "transparent", "#c0392b"},
+        Case{"GreyOnWhite72", 72, "white", "black"}, Case{"GreyOnWhite96", 96, "white", "black"},
+        Case{"GreyOnTransparent216", 216, "transparent", "#808080"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
