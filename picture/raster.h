@@ -11,12 +11,14 @@
 
 namespace picture {
 
-// The PNG of the laid-out `g`, the same pixels as Graphviz's own png device
-// draws: its size from the drawing's box, pad and dots an inch as Graphviz
-// reckons them, the page white unless `g` says otherwise, RGB where every
-// pixel is opaque. Graphviz's device compresses at zlib's default with every
-// filter tried on each row, which took two thirds of a picture's time.
-// Nothing when Graphviz or cairo cannot draw it.
+// The PNG of `g`, laid out, its pad and dots an inch given and no margin:
+// the same pixels as Graphviz's own png device draws of it, at the size it
+// reckons from the drawing's box, the pad and the dots an inch, without
+// alpha where every pixel is opaque, grey where every pixel is a grey.
+// Graphviz's device compresses at zlib's default with every filter tried on
+// each row, which took nine tenths of its time. `g` names its background:
+// Graphviz's renderer, drawing for us, paints none of its own. Nothing
+// when Graphviz or cairo cannot draw it.
 std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g);
 
 }  // namespace picture
