@@ -247,8 +247,8 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
     }
 #ifdef GRAPH_RASTER
     // Pixels drawn by Graphviz's cairo renderer, whose pdf device draws them
-    // onto a surface of ours; without the page's margin, which Graphviz's
-    // png device has not either.
+    // onto a surface of ours, as its png device would: without the pdf's
+    // margin, on the white page that the png device paints of itself.
     const bool ownPng = dpi && graphviz.renders("pdf");
     if (ownPng) {
         Cgraph::set(g.get(), "margin", "0");
