@@ -9,6 +9,9 @@
 
 #include "ids.h"
 #include "page.h"
+#ifdef GRAPH_RASTER
+#include "raster.h"
+#endif
 #include "svg.h"
 
 namespace picture {
@@ -242,9 +245,22 @@ std::optional<std::string> renderPicture(const Graphviz& graphviz, const char* d
         const double budget = std::sqrt(pixelBudget / (width * height));
         Cgraph::set(g.get(), "dpi", std::to_string(std::min(chosen, budget)));
     }
+#ifdef GRAPH_RASTER
+    // Pixels drawn by Graphviz's cairo renderer, whose pdf device draws them
+    // onto a surface of ours, as its png device would: without the pdf's
+    // margin, on the white page that the png device paints of itself.
+    const bool ownPng = dpi && graphviz.renders("pdf");
+    if (ownPng) {
+        Cgraph::set(g.get(), "margin", "0");
+        Cgraph::set(g.get(), "bgcolor", "white");
+    }
+#endif
     if (paper != Paper::own && !fitToPaper(graphviz, g, paper)) return std::nullopt;
     const LaidOut laidOut(graphviz, g, "nop2");
     if (!laidOut.ok()) return std::nullopt;
+#ifdef GRAPH_RASTER
+    if (ownPng) return renderedPng(graphviz, g);
+#endif
     return rendered(graphviz, g, device);
 }
 

@@ -13,6 +13,7 @@
 #include <regex>
 #include <vector>
 
+#include "cairo_owned.h"
 #include "lesson.h"
 #include "texts.h"
 
@@ -20,13 +21,7 @@ namespace picture {
 
 namespace {
 
-// Owners of cairo's and pango's objects, each freed by its own function.
-struct SurfaceFree {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextFree {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
+// Owners of pango's objects, each freed by its own function.
 struct ObjectFree {
     void operator()(void* object) const { g_object_unref(object); }
 };
@@ -36,8 +31,6 @@ struct FontFree {
 struct AttributesFree {
     void operator()(PangoAttrList* list) const { pango_attr_list_unref(list); }
 };
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
-using Context = std::unique_ptr<cairo_t, ContextFree>;
 using Text = std::unique_ptr<PangoLayout, ObjectFree>;
 using Font = std::unique_ptr<PangoFontDescription, FontFree>;
 using Attributes = std::unique_ptr<PangoAttrList, AttributesFree>;

@@ -415,6 +415,16 @@ TEST(Picture, APngHasTheResolutionAskedWithinItsBudget) {
     EXPECT_GT(1.0 * huge.first * huge.second, 20e6);
 }
 
+// The page behind a png's drawing is white, every pixel of it opaque: the
+// png's colour type has no alpha (its bit 4).
+TEST(Picture, APngIsWhiteBehindItsDrawing) {
+    const Scratch scratch;
+    const std::string png =
+        scratch.picture("-f png", scratch.transcript("5 0 1 1 2 2 3 3 4 -1 -1")).out;
+    ASSERT_GT(png.size(), 25U);
+    EXPECT_EQ(png[25] & 4, 0) << static_cast<int>(png[25]);
+}
+
 #ifdef PDFINFO_PATH
 // A pdf's page, as pdfinfo reads it: its width and height in points.
 std::pair<double, double> pageSize(const Scratch& scratch, const std::string& pdf) {
