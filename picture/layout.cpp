@@ -60,6 +60,11 @@ const double largeEnough = 0.7;
 // pixels, the least for 60 vertices: 13.4 pixels at 0.54.
 const double readable = 0.5;
 
+// The same above 20 vertices, where a routing is seldom drawn as large:
+// labels 15 pixels tall on the page at 1024x768, over the 14 wanted up to 30
+// vertices.
+const double largeEnoughOver20 = 0.6;
+
 // Points between the grid of small components and the rest of a large graph.
 const double componentGap = 72;
 
@@ -120,7 +125,10 @@ struct Engine {
     bool onlyWhenSmall = false;
 };
 
-// Routed by Graphviz's router, by our own, or by our own on rows.
+// Whether Graphviz's router makes the engine's routes.
+bool graphvizRoutes(const Engine& engine) { return engine.routed && !engine.ownRoutes; }
+
+// Routed by Graphviz's router, or by our own.
 Engine routedBy(const char* name, const char* variant) { return {name, variant, true}; }
 Engine placedBy(const char* name, const char* variant) {
     Engine engine{name, variant, true};
@@ -150,9 +158,17 @@ std::vector<Engine> routers(GraphSize size) {
         rows.onlyWhenSmall = true;
         return {placedBy("neato", placesSep), rows, boxedNeato, afterFaults(routedBy("dot", "TB"))};
     }
-    std::vector<Engine> engines{routedBy("dot", "TB"), routedBy("dot", "LR"),
-                                placedBy("neato", compactSep)};
-    if (isSmall(size, circleVertices, circleEdges)) engines.push_back(routedBy("circo", ""));
+    std::vector<Engine> engines{routedBy("dot", "TB"), routedBy("dot", "LR")};
+    // Above 20 vertices neato's places, routed by ours in 10 ms, come first,
+    // and where they are drawn large enough dot's ranks, 20 to 35 ms, are
+    // not waited for.
+    const Engine places = placedBy("neato", compactSep);
+    if (isSmall(size, circleVertices, circleEdges)) {
+        engines.push_back(places);
+        engines.push_back(routedBy("circo", ""));
+    } else {
+        engines.insert(engines.begin(), places);
+    }
     // neato's own router, with more room around the vertices the second
     // time, which keeps its routes off them.
     engines.push_back(afterFaults(routedBy("neato", "")));
@@ -163,7 +179,7 @@ std::vector<Engine> routers(GraphSize size) {
 // The engine's own attributes: dot's ranks packed close, the others keeping
 // vertices apart.
 void declareEngine(const Cgraph& g, const Engine& engine) {
-    g.declare(AGRAPH, "splines", engine.routed && !engine.ownRoutes ? "true" : "false");
+    g.declare(AGRAPH, "splines", graphvizRoutes(engine) ? "true" : "false");
     if (std::string(engine.name) == "dot") {
         g.declare(AGRAPH, "rankdir", engine.variant);
         g.declare(AGRAPH, "nodesep", "0.25");  // twin edges are drawn some 8 points apart
@@ -321,7 +337,7 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
             std::stod(Cgraph::valueOf(nodes[v], "width")) * pointsPerInch - 2 * margin,
             std::stod(Cgraph::valueOf(nodes[v], "height")) * pointsPerInch - 2 * margin};
     }
-    for (std::size_t k = 0; engine.routed && !engine.ownRoutes && k < edges.edges.size(); ++k) {
+    for (std::size_t k = 0; graphvizRoutes(engine) && k < edges.edges.size(); ++k) {
         if (edges.edges[k] == nullptr) continue;
         Route& route = layout.routes[k];
         route = routeOf(Cgraph::valueOf(edges.edges[k], "pos"));
@@ -333,7 +349,7 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
                                  layout.size[static_cast<std::size_t>(pair.from)]);
     }
     if (!placed) return std::nullopt;
-    return engine.routed && !engine.ownRoutes ? drawnBox(layout, chosen, rise) : box;
+    return graphvizRoutes(engine) ? drawnBox(layout, chosen, rise) : box;
 }
 
 // A layout with every vertex at the origin and no route, to be filled in.
@@ -701,6 +717,8 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
     // Of the routings, the fewest faults, then the largest in the pane.
     const std::vector<Engine> engines = routers(size);
     const std::vector<Ends> ends = endsOf(dialogue);
+    const double enough =
+        isSmall(size, circleVertices, circleEdges) ? largeEnough : largeEnoughOver20;
     std::optional<Layout> best;
     int fewest = 0;
     Attempt::Outcome failure = Attempt::Outcome::done;
@@ -728,7 +746,7 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
             fewest = routed->faults;
         }
         // The routings still running are killed with `routings`.
-        if (fewest == 0 && filled(*best) >= largeEnough) break;
+        if (fewest == 0 && filled(*best) >= enough) break;
     }
     if (best) return best;
     std::optional<Layout> straight = placedStraight(graphviz, dialogue, size);
