@@ -22,11 +22,11 @@ namespace {
 // edges in a tenth of a second, but 150 and 400 in twenty seconds.
 const int routedVertices = 60;
 const int routedEdges = 150;
-// Up to this size neato routes too: it draws rings and sparse graphs rounder
-// than dot's ranks, but takes a quarter of a second at 30 and 60, and seconds
-// at 60 and 150. Where its routes run over a vertex, it is tried once more
-// with more room around the vertices, which keeps them off. Larger graphs
-// are routed compact, around boxes.
+// Up to this size dot's ranks are tried beside neato's places, which draw
+// rings and sparse graphs rounder. neato's own router takes a quarter of a
+// second at 30 and 60, seconds at 60 and 150: it is tried only where ours
+// has faults, once more with more room around the vertices where its routes
+// run over one. Larger graphs are placed compact by neato alone.
 const int roundVertices = 30;
 const int roundEdges = 60;
 // And up to this size circo, whose circles suit rings best, but which takes
