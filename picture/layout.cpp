@@ -492,7 +492,9 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
         if (engine.ownRoutes) {
             // Routes round the outermost vertices, and self-loops, need a
             // frame beyond the engine's box.
-            for (Point& p : layout.at) p = {p.x + routeFrameMargin, p.y + routeFrameMargin};
+            std::transform(layout.at.begin(), layout.at.end(), layout.at.begin(), [](Point p) {
+                return Point{p.x + routeFrameMargin, p.y + routeFrameMargin};
+            });
             layout.width += 2 * routeFrameMargin;
             layout.height += 2 * routeFrameMargin;
         }
