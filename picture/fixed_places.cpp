@@ -33,9 +33,6 @@ const Point pitch{96, 80};
 // rows, as wide as the page's pane (640x500 at 1024x768) is for its height.
 const int circleCount = 12;
 const double paneAspect = 640.0 / 500.0;
-// Points from the outermost outlines to the frame: room for the routes
-// around the outermost vertices and for a self-loop.
-const double frameMargin = 30;
 // A self-loop: its ends this far round the outline from its right-hand
 // point, its control points this far out.
 const double loopAngle = M_PI / 6;
@@ -496,7 +493,7 @@ Figure placesFor(int vertexCount) {
         low = {std::min(low.x, p.x), std::min(low.y, p.y)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y)};
     }
-    const Point border = plus(times(rules.vertexSize, 0.5), {frameMargin, frameMargin});
+    const Point border = plus(times(rules.vertexSize, 0.5), {routeFrameMargin, routeFrameMargin});
     std::transform(figure.at.begin(), figure.at.end(), figure.at.begin(),
                    [low, border](Point p) { return plus(minus(p, low), border); });
     if (count > 0) {

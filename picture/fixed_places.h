@@ -16,6 +16,10 @@ namespace picture {
 const int maxRoutedVertices = 60;
 const int maxRoutedEdges = 150;
 
+// Points from the outermost outlines to the frame: room for the routes
+// around the outermost vertices and for a self-loop.
+const double routeFrameMargin = 30;
+
 // The places of `vertexCount` vertices, with no route: on a circle for a few,
 // in rows for more, with room between them for routes to pass, and the frame
 // (width and height, from the origin) wide enough for every route to stay

@@ -41,7 +41,13 @@ bool near(Point p, Point centre, Point size, double clearance) {
     if (std::abs(p.x - centre.x) >= size.x / 2 + clearance ||
         std::abs(p.y - centre.y) >= size.y / 2 + clearance)
         return false;
-    if (within(p, centre, size)) return true;
+    // Outside the ellipse grown r times, p lies at least r - 1 times its
+    // shorter half-axis from the outline: most points within the box are
+    // settled so, without the search below.
+    const double reach =
+        std::hypot((p.x - centre.x) / (size.x / 2), (p.y - centre.y) / (size.y / 2));
+    if (reach < 1) return true;
+    if ((reach - 1) * std::min(size.x, size.y) / 2 >= clearance) return false;
     // The nearest point of the outline: the best of a coarse turn around it,
     // then narrowed down on either side of that.
     const int steps = 64;
@@ -78,12 +84,6 @@ std::vector<Point> pointsAlong(const Route& route, double spacing = 1e9) {
     return points;
 }
 
-// How far along the outline of an ellipse of `size` a point moves for each
-// radian of its angle, at `angle`.
-double speed(Point size, double angle) {
-    return std::hypot(size.x / 2 * std::sin(angle), size.y / 2 * std::cos(angle));
-}
-
 // A route's end at a vertex, by the angle it stands at round the outline.
 struct End {
     std::size_t route;
@@ -97,14 +97,18 @@ double angleOf(Point p, Point centre, Point size) {
     return std::atan2((p.y - centre.y) / (size.y / 2), (p.x - centre.x) / (size.x / 2));
 }
 
-// The ends of the routes at each vertex, by vertex.
-std::vector<std::vector<End>> endsAt(const Figure& figure, const std::vector<Ends>& ends) {
+// The ends of the routes at each vertex, by vertex; with `only` given, at
+// that vertex alone.
+std::vector<std::vector<End>> endsAt(const Figure& figure, const std::vector<Ends>& ends,
+                                     int only = -1) {
     std::vector<std::vector<End>> at(figure.at.size());
     for (std::size_t k = 0; k < figure.routes.size(); ++k) {
         const Route& route = figure.routes[k];
         if (route.size() < 4) continue;
         for (const bool last : {false, true}) {
-            const auto v = static_cast<std::size_t>(last ? ends[k].to : ends[k].from);
+            const int end = last ? ends[k].to : ends[k].from;
+            if (only >= 0 && end != only) continue;
+            const auto v = static_cast<std::size_t>(end);
             const Point p = last ? route.back() : route.front();
             const Point beside = last ? route[route.size() - 2] : route[1];
             at[v].push_back({k, last, angleOf(p, figure.at[v], figure.size[v]),
@@ -125,13 +129,23 @@ double apartNeeded(const End& one, const End& next, double gap, double mixed) {
 // each angle of its own stands from angle 0, in a table of a degree's steps.
 class Outline {
     static const int steps = 360;
+    static constexpr double step = 2 * M_PI / steps;
     std::vector<double> upTo;  // the length up to each step's angle, and the whole at the last
 
 public:
     explicit Outline(Point size) : upTo(steps + 1, 0) {
-        const double step = 2 * M_PI / steps;
-        for (int i = 0; i < steps; ++i)
-            upTo[i + 1] = upTo[i] + speed(size, (i + 0.5) * step) * step;
+        // The sines and cosines of the steps' middles, the same for every
+        // outline: a routing measures hundreds.
+        static const std::vector<Point> turns = [] {
+            std::vector<Point> all(steps);
+            for (int i = 0; i < steps; ++i)
+                all[static_cast<std::size_t>(i)] = {std::sin((i + 0.5) * step),
+                                                    std::cos((i + 0.5) * step)};
+            return all;
+        }();
+        for (std::size_t i = 0; i < turns.size(); ++i)
+            upTo[i + 1] =
+                upTo[i] + std::hypot(size.x / 2 * turns[i].x, size.y / 2 * turns[i].y) * step;
     }
 
     double length() const { return upTo.back(); }
@@ -200,7 +214,7 @@ bool spread(std::vector<End>& round, const Outline& outline, double gap, double 
 void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, double mixedShare,
                 int only) {
     const double mixed = mixedShare * gap;
-    std::vector<std::vector<End>> at = endsAt(figure, ends);
+    std::vector<std::vector<End>> at = endsAt(figure, ends, only);
     // Measuring an outline takes hundreds of sines: most vertices share a
     // size, and so the outline measured last.
     std::optional<Outline> outline;
@@ -280,8 +294,21 @@ int crossings(const Figure& figure, const std::vector<Ends>& ends) {
         // Close enough that no point of the route between two of them can
         // come nearer a vertex than the clearance unseen.
         const std::vector<Point> points = pointsAlong(figure.routes[k], clearance / 4);
+        if (points.empty()) continue;
+        // A vertex whose box, grown by the clearance, the route's box misses
+        // is passed over: most are.
+        Point low = points.front();
+        Point high = low;
+        for (const Point& p : points) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
         for (std::size_t v = 0; v < figure.at.size(); ++v) {
             if (static_cast<int>(v) == ends[k].from || static_cast<int>(v) == ends[k].to) continue;
+            const Point reach{figure.size[v].x / 2 + clearance, figure.size[v].y / 2 + clearance};
+            if (figure.at[v].x + reach.x <= low.x || figure.at[v].x - reach.x >= high.x ||
+                figure.at[v].y + reach.y <= low.y || figure.at[v].y - reach.y >= high.y)
+                continue;
             const bool over = std::any_of(points.begin(), points.end(), [&figure, v](Point p) {
                 return near(p, figure.at[v], figure.size[v], clearance);
             });

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "fixed_places.h"
 #include "isolated.h"
 
 namespace picture {
@@ -21,11 +22,11 @@ namespace {
 // edges in a tenth of a second, but 150 and 400 in twenty seconds.
 const int routedVertices = 60;
 const int routedEdges = 150;
-// Up to this size neato routes too: it draws rings and sparse graphs rounder
-// than dot's ranks, but takes a quarter of a second at 30 and 60, and seconds
-// at 60 and 150. Where its routes run over a vertex, it is tried once more
-// with more room around the vertices, which keeps them off. Larger graphs
-// are routed compact, around boxes.
+// Up to this size dot's ranks are tried beside neato's places, which draw
+// rings and sparse graphs rounder. neato's own router takes a quarter of a
+// second at 30 and 60, seconds at 60 and 150: it is tried only where ours
+// has faults, once more with more room around the vertices where its routes
+// run over one. Larger graphs are placed compact by neato alone.
 const int roundVertices = 30;
 const int roundEdges = 60;
 // And up to this size circo, whose circles suit rings best, but which takes
@@ -55,6 +56,15 @@ const double oppositeGap = 7;
 // already 15 pixels tall, and each attempt costs a child process.
 const double largeEnough = 0.7;
 
+// A routing drawn smaller than this in the pane has page labels under 12
+// pixels, the least for 60 vertices: 13.4 pixels at 0.54.
+const double readable = 0.5;
+
+// The same above 20 vertices, where a routing is seldom drawn as large:
+// labels 15 pixels tall on the page at 1024x768, over the 14 wanted up to 30
+// vertices.
+const double largeEnoughOver20 = 0.6;
+
 // Points between the grid of small components and the rest of a large graph.
 const double componentGap = 72;
 
@@ -68,6 +78,16 @@ const double routingMargin = clearance + 1;
 // points beyond their routing margin: its default of 4 draws the benchmarks'
 // 60 vertices and 150 edges 7 % larger, and no route nearer a vertex.
 const char* const compactSep = "+2";
+
+// The same, for neato's places that our router routes at more than 30
+// vertices, whose arrowheads are 18 points long on the page: at +2 and +3,
+// two that end at neighbouring vertices from the narrow gap between them lay
+// over one another in the geometry tests' two graphs of 60 vertices.
+const char* const placesSep = "+4";
+
+// Points from a self-loop's ends to the control points beside them: the
+// live view's loop, from the routes' own router, reaches as far.
+const double loopOut = 32;
 
 // The width of the base of the shortest arrowhead, Graphviz's at our size:
 // two that meet a vertex nearer than that lie over one another.
@@ -86,38 +106,80 @@ double endGap(const Figure& figure) { return arrowheadAt(paneScale(figure)); }
 // How to place vertices: an engine, a variant of its layout, and whether the
 // edges are routed around the vertices or left straight.
 struct Engine {
-    const char* name;
+    const char* name;     // Graphviz's, or "rows": the live view's places, from the count alone
     const char* variant;  // dot: the direction of its ranks; neato: the room left around vertices
     bool routed;
-    bool onlyAfterFaults = false;  // tried only when the routing before it had faults
+    // Tried only when no routing before it is without faults: Graphviz's
+    // routers, where our own is ten times as fast.
+    bool onlyAfterFaults = false;
     // Routed around boxes that hold the vertices: neato's router takes a
     // fifth of the time it takes around ellipses, which it cuts into many
     // more corners.
     bool boxed = false;
+    // Placed by the engine alone (splines=false, a tenth of the time of a
+    // routed neato layout from 30 vertices up), its routes then made by
+    // routeOnPlaces round the places.
+    bool ownRoutes = false;
+    // Tried only when no routing before it without faults is drawn large
+    // enough to read.
+    bool onlyWhenSmall = false;
 };
 
-// The engines that route a graph of this size, in the order tried.
+// Whether Graphviz's router makes the engine's routes.
+bool graphvizRoutes(const Engine& engine) { return engine.routed && !engine.ownRoutes; }
+
+// Routed by Graphviz's router, or by our own.
+Engine routedBy(const char* name, const char* variant) { return {name, variant, true}; }
+Engine placedBy(const char* name, const char* variant) {
+    Engine engine{name, variant, true};
+    engine.ownRoutes = true;
+    return engine;
+}
+Engine afterFaults(Engine engine) {
+    engine.onlyAfterFaults = true;
+    return engine;
+}
+
+// The engines that route a graph of this size, in the order tried; those
+// tried only at times come last, so that the others may run side by side.
 std::vector<Engine> routers(GraphSize size) {
     if (!isSmall(size, routedVertices, routedEdges)) return {};
     // Larger graphs are drawn compact, or their labels come out too small to
     // read: dot puts the benchmarks' 60 vertices in 34 ranks, 2,300 points
-    // wide and tall, where neato lays them out 900 points across and routes
-    // them in 1.6 s around ellipses, 0.35 s around boxes. dot is tried when
-    // the compact routing has faults.
-    if (!isSmall(size, roundVertices, roundEdges))
-        return {{"neato", compactSep, true, false, true}, {"dot", "TB", true, true}};
-    std::vector<Engine> engines{{"dot", "TB", true},
-                                {"dot", "LR", true},
-                                {"neato", "", true},
-                                {"neato", "+12", true, true}};
-    if (isSmall(size, circleVertices, circleEdges)) engines.push_back({"circo", "", true});
+    // wide and tall, where neato lays them out 900 points across. neato's own
+    // router takes 0.35 s there around boxes, and is tried, with dot's, only
+    // when our routing on neato's places has faults. Where those places come
+    // out too large for the pane, as a ring of 60 does, the live view's rows
+    // are tried: they keep a graph's shape less, but their labels large.
+    if (!isSmall(size, roundVertices, roundEdges)) {
+        Engine boxedNeato = afterFaults(routedBy("neato", compactSep));
+        boxedNeato.boxed = true;
+        Engine rows = placedBy("rows", "");
+        rows.onlyWhenSmall = true;
+        return {placedBy("neato", placesSep), rows, boxedNeato, afterFaults(routedBy("dot", "TB"))};
+    }
+    std::vector<Engine> engines{routedBy("dot", "TB"), routedBy("dot", "LR")};
+    // Above 20 vertices neato's places, routed by ours in 10 ms, come first,
+    // and where they are drawn large enough dot's ranks, 20 to 35 ms, are
+    // not waited for.
+    const Engine places = placedBy("neato", compactSep);
+    if (isSmall(size, circleVertices, circleEdges)) {
+        engines.push_back(places);
+        engines.push_back(routedBy("circo", ""));
+    } else {
+        engines.insert(engines.begin(), places);
+    }
+    // neato's own router, with more room around the vertices the second
+    // time, which keeps its routes off them.
+    engines.push_back(afterFaults(routedBy("neato", "")));
+    engines.push_back(afterFaults(routedBy("neato", "+12")));
     return engines;
 }
 
 // The engine's own attributes: dot's ranks packed close, the others keeping
 // vertices apart.
 void declareEngine(const Cgraph& g, const Engine& engine) {
-    g.declare(AGRAPH, "splines", engine.routed ? "true" : "false");
+    g.declare(AGRAPH, "splines", graphvizRoutes(engine) ? "true" : "false");
     if (std::string(engine.name) == "dot") {
         g.declare(AGRAPH, "rankdir", engine.variant);
         g.declare(AGRAPH, "nodesep", "0.25");  // twin edges are drawn some 8 points apart
@@ -275,7 +337,7 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
             std::stod(Cgraph::valueOf(nodes[v], "width")) * pointsPerInch - 2 * margin,
             std::stod(Cgraph::valueOf(nodes[v], "height")) * pointsPerInch - 2 * margin};
     }
-    for (std::size_t k = 0; engine.routed && k < edges.edges.size(); ++k) {
+    for (std::size_t k = 0; graphvizRoutes(engine) && k < edges.edges.size(); ++k) {
         if (edges.edges[k] == nullptr) continue;
         Route& route = layout.routes[k];
         route = routeOf(Cgraph::valueOf(edges.edges[k], "pos"));
@@ -287,7 +349,7 @@ std::optional<Box> place(const Graphviz& graphviz, const Engine& engine, const D
                                  layout.size[static_cast<std::size_t>(pair.from)]);
     }
     if (!placed) return std::nullopt;
-    return engine.routed ? drawnBox(layout, chosen, rise) : box;
+    return graphvizRoutes(engine) ? drawnBox(layout, chosen, rise) : box;
 }
 
 // A layout with every vertex at the origin and no route, to be filled in.
@@ -341,16 +403,109 @@ int crossingsAdded(const Figure& before, const Figure& after, const std::vector<
     return ofPieces.empty() ? 0 : crossings(is, ofPieces) - crossings(was, ofPieces);
 }
 
+// Each route of `layout` turned to meet its vertices nearer the square, one
+// at a time, where that brings it near no other vertex. The shortest paths
+// leave a vertex with no tangent of their own, along a straight piece that
+// may cross the outline at a slant, and the page's arrowheads, twice as long
+// as a picture's at 60 vertices, then lie over a neighbour's converging on
+// it.
+void squareEachEnd(Layout& layout, const std::vector<Ends>& ends) {
+    const double slant = M_PI / 6;
+    // One route at a time, on the places alone: a route's faults are its own.
+    Figure was;
+    was.at = layout.at;
+    was.size = layout.size;
+    Figure is = was;
+    const auto keeps = [&was, &is, &ends](std::size_t k, const Route& route, const Route& turned) {
+        was.routes = {route};
+        is.routes = {turned};
+        return crossingsAdded(was, is, {ends[k]}) <= 0;
+    };
+    for (std::size_t k = 0; k < layout.routes.size(); ++k) {
+        Route& route = layout.routes[k];
+        if (route.size() < 4) continue;
+        const std::size_t last = route.size() - 1;
+        if (ends[k].from == ends[k].to) {
+            // A self-loop whose ends were spread apart flattens against its
+            // vertex: it is sent out square from both ends again, as far as
+            // it was drawn out.
+            Figure one;
+            one.routes = {route};
+            Route& out = one.routes[0];
+            const auto outTo = [](Point end, Point& beside) {
+                const double reach = std::hypot(beside.x - end.x, beside.y - end.y);
+                if (reach > 0 && reach < loopOut)
+                    beside = {end.x + (beside.x - end.x) * loopOut / reach,
+                              end.y + (beside.y - end.y) * loopOut / reach};
+            };
+            outTo(out[0], out[1]);
+            outTo(out[last], out[last - 1]);
+            one.at = layout.at;
+            one.size = layout.size;
+            meetSquarely(one, {ends[k]}, 0);
+            if (keeps(k, route, out)) route = out;
+            continue;
+        }
+        Route handled = route;
+        const auto tangent = [](Point end, Point& beside, Point next) {
+            if (std::hypot(beside.x - end.x, beside.y - end.y) < 0.5)
+                beside = {end.x + (next.x - end.x) / 3, end.y + (next.y - end.y) / 3};
+        };
+        tangent(handled[0], handled[1], handled[3]);
+        tangent(handled[last], handled[last - 1], handled[last - 3]);
+        if (keeps(k, route, handled)) route = handled;
+        // Turned with the control points beside its ends as far from them as
+        // they were, or nearer, which bends less of the route.
+        for (const double reach : {1.0, 0.5, 0.25}) {
+            Figure one;
+            one.routes = {route};
+            Route& turned = one.routes[0];
+            const auto nearer = [reach](Point end, Point& beside) {
+                beside = {end.x + (beside.x - end.x) * reach, end.y + (beside.y - end.y) * reach};
+            };
+            nearer(turned[0], turned[1]);
+            nearer(turned[last], turned[last - 1]);
+            one.at = layout.at;
+            one.size = layout.size;
+            meetSquarely(one, {ends[k]}, slant);
+            if (keeps(k, route, turned)) {
+                route = turned;
+                break;
+            }
+        }
+    }
+}
+
 // The whole graph placed by `engine`, the ends of its routes spread round
 // each vertex.
 std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine,
                                   const Dialogue& dialogue) {
     Layout layout = emptyLayout(dialogue, engine.name);
-    const std::optional<Box> all =
-        place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true), 0, layout);
-    if (!all) return std::nullopt;
-    layout.width = all->width;
-    layout.height = all->height;
+    if (std::string(engine.name) == "rows") {
+        static_cast<Figure&>(layout) = placesFor(dialogue.vertexCount);
+    } else {
+        const std::optional<Box> all =
+            place(graphviz, engine, dialogue, std::vector<bool>(layout.at.size(), true), 0, layout);
+        if (!all) return std::nullopt;
+        layout.width = all->width;
+        layout.height = all->height;
+        if (engine.ownRoutes) {
+            // Routes round the outermost vertices, and self-loops, need a
+            // frame beyond the engine's box.
+            std::transform(layout.at.begin(), layout.at.end(), layout.at.begin(), [](Point p) {
+                return Point{p.x + routeFrameMargin, p.y + routeFrameMargin};
+            });
+            layout.width += 2 * routeFrameMargin;
+            layout.height += 2 * routeFrameMargin;
+        }
+    }
+    if (engine.ownRoutes) {
+        routeOnPlaces(layout, dialogue);
+        // Cut to what the drawing fills.
+        const Box drawn = drawnBox(layout, std::vector<bool>(layout.at.size(), true), 0);
+        layout.width = drawn.width;
+        layout.height = drawn.height;
+    }
     // The ends spread round each vertex as far apart as its outline holds
     // them: the page's arrowhead's length, or less down to its base's width,
     // or that between the ends of one kind alone, or at the least the
@@ -366,15 +521,24 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
                                                          {0.85 * gap, 0.5},
                                                          {arrowLength, 1},
                                                          {arrowLength, 0.5}}};
+    // A vertex with one route's end or none has nothing to spread.
+    std::vector<int> endCount(layout.at.size(), 0);
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        if (!layout.routes[k].empty()) {
+            ++endCount[static_cast<std::size_t>(ends[k].from)];
+            ++endCount[static_cast<std::size_t>(ends[k].to)];
+        }
     for (const auto& [apart, mixedShare] : gaps)
         for (std::size_t v = 0; v < layout.at.size(); ++v) {
+            if (endCount[v] < 2) continue;
             Layout spread = layout;
             spreadEnds(spread, ends, apart, mixedShare, static_cast<int>(v));
-            if (crossingsAdded(layout, spread, ends) <= 0) layout = spread;
+            if (crossingsAdded(layout, spread, ends) <= 0) layout = std::move(spread);
         }
     Layout square = layout;
     meetSquarely(square, ends, M_PI / 3);
     if (crossingsAdded(layout, square, ends) <= 0) layout = square;
+    if (engine.ownRoutes) squareEachEnd(layout, ends);
     return layout;
 }
 
@@ -495,7 +659,8 @@ public:
     // attempt ended in `outcome`, when it made none.
     std::optional<Routed> take(std::size_t e, Attempt::Outcome& outcome) {
         for (; started < engines.size() &&
-               (started <= e || (children.running() < atOnce && !children.ended(child[e])));
+               (started <= e || (children.running() < atOnce && !children.ended(child[e]) &&
+                                 !engines[started].onlyAfterFaults));
              ++started)
             start(started);
         const Attempt attempt = children.wait(child[e]);
@@ -554,9 +719,10 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
     // Of the routings, the fewest faults, then the largest in the pane.
     const std::vector<Engine> engines = routers(size);
     const std::vector<Ends> ends = endsOf(dialogue);
+    const double enough =
+        isSmall(size, circleVertices, circleEdges) ? largeEnough : largeEnoughOver20;
     std::optional<Layout> best;
     int fewest = 0;
-    int faultsBefore = 0;  // of the routing before, or 1 if it failed
     Attempt::Outcome failure = Attempt::Outcome::done;
     const bool ready = engines.empty() || graphviz.readyToFork();
     if (!ready) failure = Attempt::Outcome::notStarted;
@@ -564,7 +730,9 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
     // after another.
     Routings routings(graphviz, engines, dialogue, ends, routing);
     for (std::size_t e = 0; ready && e < engines.size(); ++e) {
-        if (engines[e].onlyAfterFaults && faultsBefore == 0) {
+        const bool sound = best && fewest == 0;
+        if ((engines[e].onlyAfterFaults && sound) ||
+            (engines[e].onlyWhenSmall && sound && filled(*best) >= readable)) {
             routings.pass(e);
             continue;
         }
@@ -572,17 +740,15 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
         const std::optional<Routed> routed = routings.take(e, outcome);
         if (!routed) {
             failure = outcome;
-            faultsBefore = 1;
             continue;
         }
-        faultsBefore = routed->faults;
-        if (!best || faultsBefore < fewest ||
-            (faultsBefore == fewest && filled(routed->layout) > filled(*best))) {
+        if (!best || routed->faults < fewest ||
+            (routed->faults == fewest && filled(routed->layout) > filled(*best))) {
             best = routed->layout;
-            fewest = faultsBefore;
+            fewest = routed->faults;
         }
         // The routings still running are killed with `routings`.
-        if (fewest == 0 && filled(*best) >= largeEnough) break;
+        if (fewest == 0 && filled(*best) >= enough) break;
     }
     if (best) return best;
     std::optional<Layout> straight = placedStraight(graphviz, dialogue, size);
