@@ -44,7 +44,12 @@ const Listing = (() => {
       if (written[v].text === text && written[v].markKey === markKey) return;
       written[v] = { text, markKey };
       if (entry < 0) {
-        lines[v].textContent = text + "\n";
+        // A line of one text node keeps it: a new node costs the browser a
+        // new box to lay out, even in a chunk out of view.
+        const only = lines[v].firstChild;
+        if (only !== null && only === lines[v].lastChild && only.nodeType === Node.TEXT_NODE)
+          only.data = text + "\n";
+        else lines[v].textContent = text + "\n";
         return;
       }
       const markElement = document.createElement("mark");
