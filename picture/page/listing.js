@@ -122,16 +122,29 @@ const Listing = (() => {
     // The listing is as wide as its longest line at any step, fixed once, so
     // that a step's new text never makes the page lay out its width again.
     pane.style.setProperty("--line-width", Lists.widestLine(steps) + "ch");
+    // The reversed lines whose lists changed while the reversed listing was
+    // hidden: written when it is shown again, so that leaving the walk
+    // rewrites none of them.
+    const unwritten = new Set();
 
     // Shows step k, whose lists changed from the step shown before in
     // `changed`.
     function show(k, changed) {
       const marks = Lists.marksOf(steps, lists, k);
       graphListing.show(lists.graph, changed.graph, marks.graph);
-      reversedSection.hidden = !steps.inReversal(k);
+      const inWalk = steps.inReversal(k);
+      reversedSection.hidden = !inWalk;
       // At the last step the reversed listing, complete, takes what it needs.
-      pane.classList.toggle("whole", k === steps.lastStep && steps.inReversal(k));
-      reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
+      pane.classList.toggle("whole", k === steps.lastStep && inWalk);
+      if (inWalk) {
+        for (const v of unwritten) changed.reversed.add(v);
+        unwritten.clear();
+        reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
+      } else {
+        for (const v of changed.reversed) unwritten.add(v);
+        // Hidden, it drops its mark alone.
+        reversedListing.show(lists.reversed, new Set(), null);
+      }
       if (marks.reversed !== null) reversedListing.bringIntoView(marks.reversed.v);
       if (marks.graph !== null) graphListing.bringIntoView(marks.graph.v);
     }
