@@ -19,7 +19,9 @@ const Listing = (() => {
     head.textContent = header + "\n";
     section.appendChild(head);
     const lines = [];
-    const written = []; // what each line holds: its text, and its length and mark
+    // What each line holds: its text, and the entry marked in it (-1 for none).
+    const texts = [];
+    const markedEntries = new Int32Array(vertexCount).fill(-1);
     let chunk = null;
     for (let v = 0; v < vertexCount; ++v) {
       if (v % LINES_PER_CHUNK === 0) {
@@ -33,16 +35,16 @@ const Listing = (() => {
       line.textContent = Lists.lineText(v, []) + "\n";
       chunk.appendChild(line);
       lines.push(line);
-      written.push({ text: Lists.lineText(v, []), markKey: "0:-1" });
+      texts.push(Lists.lineText(v, []));
     }
     if (scrolled > 0) section.scrollTop = scrolled;
     let markedLine = -1;
     // Line v shows `list`; its entry at `entry` is marked, if one is.
     function showLine(v, list, entry) {
-      const markKey = list.length + ":" + entry;
       const text = Lists.lineText(v, list);
-      if (written[v].text === text && written[v].markKey === markKey) return;
-      written[v] = { text, markKey };
+      if (texts[v] === text && markedEntries[v] === entry) return;
+      texts[v] = text;
+      markedEntries[v] = entry;
       if (entry < 0) {
         // A line of one text node keeps it: a new node costs the browser a
         // new box to lay out, even in a chunk out of view.
@@ -59,16 +61,22 @@ const Listing = (() => {
       );
       lines[v].replaceChildren(Lists.lineText(v, list.slice(0, entry)), markElement, rest + "\n");
     }
+    // Shows `lists`, of which those of the vertices `changed` differ from
+    // the lists shown before, with the entry `markAt` marked, if one is.
     function show(lists, changed, markAt) {
-      if (markedLine >= 0) {
-        lines[markedLine].classList.remove("changed");
-        changed.add(markedLine);
-      }
-      if (markAt !== null) changed.add(markAt.v);
-      for (const v of changed)
-        showLine(v, lists[v], markAt !== null && markAt.v === v ? markAt.entry : -1);
+      const was = markedLine;
       markedLine = markAt === null ? -1 : markAt.v;
-      if (markedLine >= 0) lines[markedLine].classList.add("changed");
+      const entryOf = (v) => (v === markedLine ? markAt.entry : -1);
+      for (const v of changed) showLine(v, lists[v], entryOf(v));
+      // The lines marked before and now, whether or not their lists changed.
+      if (was >= 0) {
+        lines[was].classList.remove("changed");
+        showLine(was, lists[was], entryOf(was));
+      }
+      if (markedLine >= 0) {
+        showLine(markedLine, lists[markedLine], markAt.entry);
+        lines[markedLine].classList.add("changed");
+      }
     }
     // Scrolls the listing, and only as far as needed, for line v to be seen
     // whole. Where the line stands follows from its number, as no line
@@ -136,14 +144,16 @@ const Listing = (() => {
       reversedSection.hidden = !inWalk;
       // At the last step the reversed listing, complete, takes what it needs.
       pane.classList.toggle("whole", k === steps.lastStep && inWalk);
-      if (inWalk) {
-        for (const v of unwritten) changed.reversed.add(v);
-        unwritten.clear();
+      if (!inWalk) {
+        for (const v of changed.reversed) unwritten.add(v);
+        // Hidden, it drops its mark alone.
+        reversedListing.show(lists.reversed, [], null);
+      } else if (unwritten.size === 0) {
         reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
       } else {
         for (const v of changed.reversed) unwritten.add(v);
-        // Hidden, it drops its mark alone.
-        reversedListing.show(lists.reversed, new Set(), null);
+        reversedListing.show(lists.reversed, unwritten, marks.reversed);
+        unwritten.clear();
       }
       if (marks.reversed !== null) reversedListing.bringIntoView(marks.reversed.v);
       if (marks.graph !== null) graphListing.bringIntoView(marks.graph.v);
