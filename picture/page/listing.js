@@ -1,7 +1,7 @@
 // The listing pane: the graph's adjacency lists under the program's header
 // and, in the reversal, the reversed graph's, each line rewritten only when
-// its text or its mark changes, and each listing scrolled on its own to its
-// marked line.
+// its text or its mark changes (the reversed listing's only while shown),
+// and each listing scrolled on its own to its marked line.
 "use strict";
 const Listing = (() => {
   // Lines in a chunk: the browser lays out only the chunks in view, and
