@@ -56,9 +56,13 @@ const measure = `(async () => {
     await frame();
     return [laidOut - start, performance.now() - start];
   }
+  // The drawing and the reversed listing not shown catch up with the step
+  // only when shown again.
   const state = () =>
-    document.getElementById("listing").innerHTML +
-    // The drawing not shown catches up with the step only when shown again.
+    document.getElementById("graph-listing").innerHTML +
+    (document.getElementById("reversed-listing").hidden
+      ? ""
+      : document.getElementById("reversed-lines").innerHTML) +
     [...document.querySelectorAll(".pane, .pane:not(.off) .block, .pane:not(.off) .edge")]
       .map((e) => e.getAttribute("class"))
       .join();

@@ -1,7 +1,7 @@
 // The listing pane: the graph's adjacency lists under the program's header
 // and, in the reversal, the reversed graph's, each line rewritten only when
-// its text or its mark changes, and each listing scrolled on its own to its
-// marked line.
+// its text or its mark changes (the reversed listing's only while shown),
+// and each listing scrolled on its own to its marked line.
 "use strict";
 const Listing = (() => {
   // Lines in a chunk: the browser lays out only the chunks in view, and
@@ -19,7 +19,9 @@ const Listing = (() => {
     head.textContent = header + "\n";
     section.appendChild(head);
     const lines = [];
-    const written = []; // what each line holds: its text, and its length and mark
+    // What each line holds: its text, and the entry marked in it (-1 for none).
+    const texts = [];
+    const markedEntries = new Int32Array(vertexCount).fill(-1);
     let chunk = null;
     for (let v = 0; v < vertexCount; ++v) {
       if (v % LINES_PER_CHUNK === 0) {
@@ -33,18 +35,23 @@ const Listing = (() => {
       line.textContent = Lists.lineText(v, []) + "\n";
       chunk.appendChild(line);
       lines.push(line);
-      written.push({ text: Lists.lineText(v, []), markKey: "0:-1" });
+      texts.push(Lists.lineText(v, []));
     }
     if (scrolled > 0) section.scrollTop = scrolled;
     let markedLine = -1;
     // Line v shows `list`; its entry at `entry` is marked, if one is.
     function showLine(v, list, entry) {
-      const markKey = list.length + ":" + entry;
       const text = Lists.lineText(v, list);
-      if (written[v].text === text && written[v].markKey === markKey) return;
-      written[v] = { text, markKey };
+      if (texts[v] === text && markedEntries[v] === entry) return;
+      texts[v] = text;
+      markedEntries[v] = entry;
       if (entry < 0) {
-        lines[v].textContent = text + "\n";
+        // A line of one text node keeps it: a new node costs the browser a
+        // new box to lay out, even in a chunk out of view.
+        const only = lines[v].firstChild;
+        if (only !== null && only === lines[v].lastChild && only.nodeType === Node.TEXT_NODE)
+          only.data = text + "\n";
+        else lines[v].textContent = text + "\n";
         return;
       }
       const markElement = document.createElement("mark");
@@ -54,16 +61,22 @@ const Listing = (() => {
       );
       lines[v].replaceChildren(Lists.lineText(v, list.slice(0, entry)), markElement, rest + "\n");
     }
+    // Shows `lists`, of which those of the vertices `changed` differ from
+    // the lists shown before, with the entry `markAt` marked, if one is.
     function show(lists, changed, markAt) {
-      if (markedLine >= 0) {
-        lines[markedLine].classList.remove("changed");
-        changed.add(markedLine);
-      }
-      if (markAt !== null) changed.add(markAt.v);
-      for (const v of changed)
-        showLine(v, lists[v], markAt !== null && markAt.v === v ? markAt.entry : -1);
+      const was = markedLine;
       markedLine = markAt === null ? -1 : markAt.v;
-      if (markedLine >= 0) lines[markedLine].classList.add("changed");
+      const entryOf = (v) => (v === markedLine ? markAt.entry : -1);
+      for (const v of changed) showLine(v, lists[v], entryOf(v));
+      // The lines marked before and now, whether or not their lists changed.
+      if (was >= 0) {
+        lines[was].classList.remove("changed");
+        showLine(was, lists[was], entryOf(was));
+      }
+      if (markedLine >= 0) {
+        showLine(markedLine, lists[markedLine], markAt.entry);
+        lines[markedLine].classList.add("changed");
+      }
     }
     // Scrolls the listing, and only as far as needed, for line v to be seen
     // whole. Where the line stands follows from its number, as no line
@@ -117,16 +130,31 @@ const Listing = (() => {
     // The listing is as wide as its longest line at any step, fixed once, so
     // that a step's new text never makes the page lay out its width again.
     pane.style.setProperty("--line-width", Lists.widestLine(steps) + "ch");
+    // The reversed lines whose lists changed while the reversed listing was
+    // hidden: written when it is shown again, so that leaving the walk
+    // rewrites none of them.
+    const unwritten = new Set();
 
     // Shows step k, whose lists changed from the step shown before in
     // `changed`.
     function show(k, changed) {
       const marks = Lists.marksOf(steps, lists, k);
       graphListing.show(lists.graph, changed.graph, marks.graph);
-      reversedSection.hidden = !steps.inReversal(k);
+      const inWalk = steps.inReversal(k);
+      reversedSection.hidden = !inWalk;
       // At the last step the reversed listing, complete, takes what it needs.
-      pane.classList.toggle("whole", k === steps.lastStep && steps.inReversal(k));
-      reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
+      pane.classList.toggle("whole", k === steps.lastStep && inWalk);
+      if (!inWalk) {
+        for (const v of changed.reversed) unwritten.add(v);
+        // Hidden, it drops its mark alone.
+        reversedListing.show(lists.reversed, [], null);
+      } else if (unwritten.size === 0) {
+        reversedListing.show(lists.reversed, changed.reversed, marks.reversed);
+      } else {
+        for (const v of changed.reversed) unwritten.add(v);
+        reversedListing.show(lists.reversed, unwritten, marks.reversed);
+        unwritten.clear();
+      }
       if (marks.reversed !== null) reversedListing.bringIntoView(marks.reversed.v);
       if (marks.graph !== null) graphListing.bringIntoView(marks.graph.v);
     }

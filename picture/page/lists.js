@@ -19,10 +19,22 @@ const Lists = ((Steps) => {
   function makeLists(steps) {
     const graph = Array.from({ length: steps.vertexCount }, () => []);
     const reversed = Array.from({ length: steps.vertexCount }, () => []);
+    // The move in which each vertex's list last changed, in each graph: a
+    // move names a vertex once however many of its entries it moves, with no
+    // set to fill entry by entry on a jump across thousands of pairs.
+    const graphMoved = new Uint32Array(steps.vertexCount);
+    const reversedMoved = new Uint32Array(steps.vertexCount);
+    let moves = 0;
     // Brings the lists of step `from` to step `to`; returns the vertices
-    // whose lists changed.
+    // whose lists changed, each once.
     function move(from, to) {
-      const changed = { graph: new Set(), reversed: new Set() };
+      const changed = { graph: [], reversed: [] };
+      const now = ++moves;
+      const note = (moved, names, v) => {
+        if (moved[v] === now) return;
+        moved[v] = now;
+        names.push(v);
+      };
       let taken = steps.pairsTaken(from);
       let turned = steps.edgesTurned(from);
       const pairTarget = steps.pairsTaken(to);
@@ -30,24 +42,24 @@ const Lists = ((Steps) => {
       for (; turned > turnTarget; --turned) {
         const pair = steps.pairs[steps.walk[turned - 1]];
         reversed[pair[2]].pop();
-        changed.reversed.add(pair[2]);
+        note(reversedMoved, changed.reversed, pair[2]);
       }
       for (; taken < pairTarget; ++taken) {
         const pair = steps.pairs[taken];
         if (pair[0] !== ADDED) continue;
         graph[pair[1]].push(pair[2]);
-        changed.graph.add(pair[1]);
+        note(graphMoved, changed.graph, pair[1]);
       }
       while (taken > pairTarget) {
         const pair = steps.pairs[--taken];
         if (pair[0] !== ADDED) continue;
         graph[pair[1]].pop();
-        changed.graph.add(pair[1]);
+        note(graphMoved, changed.graph, pair[1]);
       }
       for (; turned < turnTarget; ++turned) {
         const pair = steps.pairs[steps.walk[turned]];
         reversed[pair[2]].push(pair[1]);
-        changed.reversed.add(pair[2]);
+        note(reversedMoved, changed.reversed, pair[2]);
       }
       return changed;
     }
