@@ -10,19 +10,39 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace picture {
 
 namespace {
 
+// The answer to `request`: the drawing, or, where there was no memory for
+// it, why not, so that the run goes on to draw the next step.
+std::string answerTo(const DrawingProcess::Draw& draw, const DrawRequest& request) {
+    try {
+        return encoded(draw(request));
+    } catch (const std::bad_alloc&) {
+        DrawReply none;
+        none.problem = "out of memory";
+        return encoded(none);
+    }
+}
+
 // The process's side: answers each request until the run closes its end of
-// the socket, or goes, never returning.
+// the socket, or goes, never returning. It ends with status 1 when it cannot
+// go on: a request it cannot read or answer, or anything thrown.
 [[noreturn]] void serve(const DrawingProcess::Draw& draw, pid_t parent, int socket) {
     // Killed with the run; a run that died before the signal was asked for
     // is seen gone here.
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // NOLINT(cppcoreguidelines-pro-type-vararg): its only form
     if (getppid() != parent) _exit(0);
+    // The signals that the run holds for its own main thread to take are
+    // this process's to take as any process does.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     // The run's standard input and output are its own: a copy held here
     // would keep the pipes around the run open a moment after it ended.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's only form
@@ -30,12 +50,18 @@ namespace {
     dup2(nothing, STDIN_FILENO);
     dup2(nothing, STDOUT_FILENO);
     close(nothing);
-    std::string message;
-    DrawRequest request;
-    while (receiveMessage(socket, message) && decode(message, request))
-        if (!sendMessage(socket, encoded(draw(request)))) break;
+    int status = 0;
+    try {
+        std::string message;
+        DrawRequest request;
+        while (status == 0 && receiveMessage(socket, message))
+            if (!decode(message, request) || !sendMessage(socket, answerTo(draw, request)))
+                status = 1;
+    } catch (...) {
+        status = 1;
+    }
     // Straight out: the run's buffers and exit handlers are the run's.
-    _exit(0);
+    _exit(status);
 }
 
 std::string endOf(int status) {
@@ -71,10 +97,26 @@ DrawingProcess::~DrawingProcess() { end(); }
 
 std::string DrawingProcess::draw(const DrawRequest& request, DrawReply& reply) {
     if (!ended.empty()) return ended;
-    std::string message;
-    if (sendMessage(socket.get(), encoded(request)) && receiveMessage(socket.get(), message) &&
-        decode(std::move(message), reply))
-        return "";
+    std::string asked;
+    try {
+        asked = encoded(request);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";  // nothing was sent: the next request may be drawn
+    }
+    // A failure part way leaves the socket in the middle of a message, where
+    // no later answer could be told from the rest of this one: the process
+    // is ended, and says how, unless it was this side that failed.
+    try {
+        std::string message;
+        const bool exchanged =
+            sendMessage(socket.get(), asked) && receiveMessage(socket.get(), message);
+        if (exchanged && decode(std::move(message), reply)) return "";
+        if (exchanged) ended = "the drawing process answered with what is not a drawing";
+    } catch (const std::bad_alloc&) {
+        ended = "out of memory for the drawing process's answer";
+    } catch (const std::length_error&) {
+        ended = "the drawing process answered with what is not a drawing";
+    }
     end();
     return ended;
 }
@@ -88,10 +130,13 @@ void DrawingProcess::end() {
     // died already changes nothing of how it ended.
     kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = -1;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
     pid = -1;
-    if (ended.empty()) ended = endOf(status);
+    if (ended.empty())
+        ended = waited < 0 ? std::string("the drawing process was lost: ") + std::strerror(errno)
+                           : endOf(status);
 }
 
 }  // namespace picture

@@ -1,6 +1,7 @@
 // The live run's drawing process: each request handed over whole and its
-// reply handed back whole, its end told at once and every time after, never
-// waited on, and its death with the thread that made it.
+// reply handed back whole, a drawing's lack of memory its own failure, its
+// end told at once and every time after, never waited on, and its death
+// with the thread that made it.
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
@@ -9,6 +10,8 @@
 
 #include <array>
 #include <csignal>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +105,10 @@ TEST(DrawingProcess, ItsEndIsToldAtOnceAndEveryTimeAfter) {
         {"killed", [] { static_cast<void>(raise(SIGKILL)); },
          "the drawing process was killed by signal 9"},
         {"exits", [] { _exit(3); }, "the drawing process ended with status 3"},
+        // Not a crash, with its lines on standard error: the process says
+        // it cannot go on.
+        {"throws", [] { throw std::runtime_error("a library's failure"); },
+         "the drawing process ended with status 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +124,22 @@ TEST(DrawingProcess, ItsEndIsToldAtOnceAndEveryTimeAfter) {
         EXPECT_EQ(process.problem(), c.told);
         EXPECT_EQ(process.draw(ordinary, reply), c.told);
     }
+}
+
+// A drawing that runs out of memory is that drawing's failure alone: the
+// process says so, and draws the next.
+TEST(DrawingProcess, OutOfMemoryInADrawingFailsThatDrawingAlone) {
+    DrawingProcess process([](const DrawRequest& request) {
+        if (request.dialogue.vertexCount == 13) throw std::bad_alloc();
+        return echo(request, 1);
+    });
+    DrawReply reply;
+    ASSERT_EQ(process.draw(requestOf(DrawRequest::Kind::live, 13, {}), reply), "");
+    EXPECT_EQ(reply.problem, "out of memory");
+    const DrawRequest ordinary = requestOf(DrawRequest::Kind::live, 3, {});
+    ASSERT_EQ(process.draw(ordinary, reply), "");
+    EXPECT_EQ(reply.problem, "");
+    EXPECT_EQ(reply.note, described(ordinary));
 }
 
 // The program killed while its drawing process draws, that process is
