@@ -128,11 +128,12 @@ bool writePng(png_structp png, png_infop info, const Image& image, unsigned char
 }
 
 std::optional<std::string> encoded(const Image& image) {
+    // Had before libpng's structures, which nothing would free should it throw.
+    std::vector<unsigned char> row(4 * static_cast<std::size_t>(image.width));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     std::optional<std::string> bytes;
     if (info != nullptr) {
-        std::vector<unsigned char> row(4 * static_cast<std::size_t>(image.width));
         Sink sink;
         if (writePng(png, info, image, row.data(), &sink)) bytes = std::move(sink.bytes);
     }
