@@ -71,7 +71,8 @@ bool decode(const std::string& bytes, DrawRequest& request) {
         pair.outcome = static_cast<Pair::Outcome>(outcome);
         dialogue.pairs.push_back(pair);
     }
-    return !text.fail();
+    text >> std::ws;
+    return !text.fail() && text.eof();
 }
 
 // The lengths of the problem and the note on a line, then the three.

@@ -60,9 +60,9 @@ const double largeEnough = 0.7;
 // pixels, the least for 60 vertices: 13.4 pixels at 0.54.
 const double readable = 0.5;
 
-// The same above 20 vertices, where a routing is seldom drawn as large:
-// labels 15 pixels tall on the page at 1024x768, over the 14 wanted up to 30
-// vertices.
+// The same above 20 vertices or 40 edges, where a routing is seldom drawn
+// as large: labels 15 pixels tall on the page at 1024x768, over the 14
+// wanted up to 30 vertices.
 const double largeEnoughOver20 = 0.6;
 
 // Points between the grid of small components and the rest of a large graph.
