@@ -10,6 +10,7 @@
 "use strict";
 
 const { spawn } = require("node:child_process");
+const { drawnPairs } = require("./pairs.js");
 
 const [program, picture] = process.argv.slice(2, 4);
 const vertices = Number(process.argv[4] || 60);
@@ -42,19 +43,6 @@ function pipeline(command) {
   return run;
 }
 
-// MINSTD's pairs, as the other benchmarks draw them.
-function drawnPairs() {
-  const drawn = [];
-  let x = 1;
-  for (let k = 0; k < pairs; ++k) {
-    x = (x * 48271) % 2147483647;
-    const from = x % vertices;
-    x = (x * 48271) % 2147483647;
-    drawn.push(`${from} ${x % vertices}`);
-  }
-  return drawn;
-}
-
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -72,7 +60,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   for (const run of Object.values(runs)) await run.type(String(vertices));
   // Each goes first every other pair.
   const order = [["cat", "live"], ["live", "cat"]];
-  for (const [k, pair] of drawnPairs().entries()) {
+  for (const [k, pair] of drawnPairs(vertices, pairs).entries()) {
     for (const name of order[k % 2]) times[name].push(await runs[name].type(pair));
     await sleep(gap);
   }

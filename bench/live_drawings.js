@@ -15,21 +15,9 @@ if (!program || !pictureA || !pictureB) {
 }
 process.env.PROGRAM = program;
 const { startLive, endRun, startProgram, openEvents, waitFor } = require("../tests/picture/live_run.js");
+const { drawnPairs } = require("./pairs.js");
 const vertices = Number(process.argv[5] || 60);
 const pairs = Number(process.argv[6] || 150);
-
-// MINSTD's pairs, as the other benchmarks draw them.
-function drawnPairs() {
-  const drawn = [];
-  let x = 1;
-  for (let k = 0; k < pairs; ++k) {
-    x = (x * 48271) % 2147483647;
-    const from = x % vertices;
-    x = (x * 48271) % 2147483647;
-    drawn.push(`${from} ${x % vertices}`);
-  }
-  return drawn;
-}
 
 async function session(picture, lines) {
   const run = await startLive([], picture);
@@ -56,7 +44,7 @@ async function session(picture, lines) {
 const at = (times, share) => times[Math.min(times.length - 1, Math.floor(times.length * share))].toFixed(1);
 
 (async () => {
-  const lines = drawnPairs();
+  const lines = drawnPairs(vertices, pairs);
   const a = await session(pictureA, lines);
   const b = await session(pictureB, lines);
   const same = a.drawings.filter((d, k) => d === b.drawings[k]).length;
