@@ -421,6 +421,12 @@ void squareEachEnd(Layout& layout, const std::vector<Ends>& ends) {
         is.routes = {turned};
         return crossingsAdded(was, is, {ends[k]}) <= 0;
     };
+    // A route on the places alone, to be turned by meetSquarely.
+    const auto alone = [&was](const Route& route) {
+        Figure one = was;
+        one.routes = {route};
+        return one;
+    };
     for (std::size_t k = 0; k < layout.routes.size(); ++k) {
         Route& route = layout.routes[k];
         if (route.size() < 4) continue;
@@ -429,8 +435,7 @@ void squareEachEnd(Layout& layout, const std::vector<Ends>& ends) {
             // A self-loop whose ends were spread apart flattens against its
             // vertex: it is sent out square from both ends again, as far as
             // it was drawn out.
-            Figure one;
-            one.routes = {route};
+            Figure one = alone(route);
             Route& out = one.routes[0];
             const auto outTo = [](Point end, Point& beside) {
                 const double reach = std::hypot(beside.x - end.x, beside.y - end.y);
@@ -440,8 +445,6 @@ void squareEachEnd(Layout& layout, const std::vector<Ends>& ends) {
             };
             outTo(out[0], out[1]);
             outTo(out[last], out[last - 1]);
-            one.at = layout.at;
-            one.size = layout.size;
             meetSquarely(one, {ends[k]}, 0);
             if (keeps(k, route, out)) route = out;
             continue;
@@ -457,16 +460,13 @@ void squareEachEnd(Layout& layout, const std::vector<Ends>& ends) {
         // Turned with the control points beside its ends as far from them as
         // they were, or nearer, which bends less of the route.
         for (const double reach : {1.0, 0.5, 0.25}) {
-            Figure one;
-            one.routes = {route};
+            Figure one = alone(route);
             Route& turned = one.routes[0];
             const auto nearer = [reach](Point end, Point& beside) {
                 beside = {end.x + (beside.x - end.x) * reach, end.y + (beside.y - end.y) * reach};
             };
             nearer(turned[0], turned[1]);
             nearer(turned[last], turned[last - 1]);
-            one.at = layout.at;
-            one.size = layout.size;
             meetSquarely(one, {ends[k]}, slant);
             if (keeps(k, route, turned)) {
                 route = turned;
