@@ -38,11 +38,10 @@ std::string answerTo(const DrawingProcess::Draw& draw, const DrawRequest& reques
     // is seen gone here.
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // NOLINT(cppcoreguidelines-pro-type-vararg): its only form
     if (getppid() != parent) _exit(0);
-    // The signals that the run holds for its own main thread to take are
-    // this process's to take as any process does.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The signals that end the run stay held, as the run holds them: a
+    // Ctrl-C reaches the terminal's whole process group, and the run ends
+    // this process itself, once it has stopped drawing, by closing the
+    // socket.
     // The run's standard input and output are its own: a copy held here
     // would keep the pipes around the run open a moment after it ended.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's only form
