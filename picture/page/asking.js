@@ -38,6 +38,11 @@ const Asking = (() => {
     const predict = state.predict;
     predict.on = hasPredict(location.hash);
 
+    // Whether step k would be asked before it is shown: a step answered,
+    // or shown unanswered, is not asked again.
+    const asks = (k) =>
+      predict.on && !predict.answers.has(k) && Predict.questionAt(steps, k) !== null;
+
     // Moves to step k; one step forward in predict mode asks first, and a
     // step forward while asking shows the step unanswered, so that Next
     // alone still goes through the whole walk.
@@ -47,16 +52,22 @@ const Asking = (() => {
       predict.picked = null;
       if (predict.on && asked !== null && k === asked) {
         predict.answers.set(k, null);
-      } else if (
-        predict.on &&
-        k === state.step + 1 &&
-        !predict.answers.has(k) &&
-        Predict.questionAt(steps, k) !== null
-      ) {
+      } else if (k === state.step + 1 && asks(k)) {
         predict.asking = k;
         k = state.step;
       }
       stepByHand(k);
+    }
+
+    // Asks step k, the step before it shown, as a step forward to it would;
+    // asked again, as the page shows its step anew, it keeps the vertex
+    // picked.
+    function ask(k) {
+      if (predict.asking !== k) {
+        predict.asking = k;
+        predict.picked = null;
+      }
+      showStep(k - 1);
     }
 
     // The answer to the step asked: the step is shown, and how it fared.
@@ -233,7 +244,7 @@ const Asking = (() => {
       if (!predict.on) predict.asking = null;
     });
 
-    return { move, show };
+    return { move, ask, asks, show };
   }
 
   return { makeAsking };

@@ -43,21 +43,33 @@ const Live = ((Steps) => {
   // Which step the page shows as the session grows. A viewer at the newest
   // step is taken to each new newest step; one who stepped back stays where
   // they are, and is told how many steps came since they left the newest.
+  // In predict mode the viewer reaches a step by being asked it, and a
+  // viewer who follows is asked the first new step that asks something,
+  // the step before it shown; those that come while a question is open
+  // wait, counted beyond the step asked, for the viewer's steps forward.
   function makeFollower() {
-    let left = null; // the newest step when the viewer stepped back, null while following
+    // The step beyond which steps count as new: the newest when the viewer
+    // stepped back, or the furthest step asked since; null while following.
+    let left = null;
     return {
-      // Step k is shown, the newest step being `lastStep`.
-      shown(k, lastStep) {
-        if (k === lastStep) left = null;
+      // Step k is shown, the newest step being `lastStep`, and step `asked`
+      // asked (null while none is).
+      shown(k, lastStep, asked = null) {
+        if ((asked ?? k) === lastStep) left = null;
+        else if (asked !== null) left = Math.max(left ?? asked, asked);
         else if (left === null) left = lastStep;
       },
-      // The step to show once the newest step went from `before` to
-      // `lastStep`, step k being shown.
-      arrive(k, before, lastStep) {
-        return left === null && k === before ? lastStep : k;
+      // What to show once the newest step went from `before` to `lastStep`,
+      // step k being shown and step `asked` asked: { step, asked }, where
+      // `asks(j)` says whether step j would be asked before it is shown.
+      arrive(k, before, lastStep, asked = null, asks = () => false) {
+        if (left !== null || k !== before || asked !== null) return { step: k, asked };
+        let next = before + 1;
+        while (next <= lastStep && !asks(next)) ++next;
+        return next > lastStep ? { step: lastStep, asked: null } : { step: next - 1, asked: next };
       },
-      // How many steps came since the viewer stepped back, the newest being
-      // `lastStep`; 0 while following.
+      // How many steps came since the viewer stepped back, or beyond the
+      // step asked, the newest being `lastStep`; 0 while following.
       newSteps: (lastStep) => (left === null ? 0 : Math.max(0, lastStep - left)),
     };
   }
@@ -74,11 +86,12 @@ const Live = ((Steps) => {
   }
 
   // Follows the session that `dialogue` (the page's first) belongs to,
-  // through the page: `page.step()` and `page.lastStep()` say what it shows,
+  // through the page: `page.step()`, `page.lastStep()` and `page.asked()`
+  // say what it shows and asks, `page.asks(k)` whether it would ask step k,
   // `page.replace(dialogue, drawing)` puts a new one in place, `page.show(k)`
-  // shows step k and `page.toNewest()` is the viewer's move to the newest
-  // step. Returns `shown(k, lastStep)`, which the page calls whenever it has
-  // shown a step.
+  // shows step k, `page.ask(k)` asks step k, and `page.toNewest()` is the
+  // viewer's move to the newest step. Returns `shown(k, lastStep, asked)`,
+  // which the page calls whenever it has shown a step.
   function makeLive(dialogue, page) {
     let live = checkLive(dialogue.live);
     let shown = { dialogue, drawing: null };
@@ -147,18 +160,20 @@ const Live = ((Steps) => {
       }
       live = snapshot.dialogue.live;
       if (redraws(shown, snapshot)) {
-        const [k, before] = [page.step(), page.lastStep()];
+        const [k, before, asked] = [page.step(), page.lastStep(), page.asked()];
         shown = snapshot;
         page.replace(snapshot.dialogue, snapshot.drawing);
-        page.show(follower.arrive(k, before, page.lastStep()));
+        const next = follower.arrive(k, before, page.lastStep(), asked, page.asks);
+        if (next.asked === null) page.show(next.step);
+        else page.ask(next.asked);
       }
       render();
       if (live.state === "complete") source.close();
     });
 
     return {
-      shown(k, lastStep) {
-        follower.shown(k, lastStep);
+      shown(k, lastStep, asked) {
+        follower.shown(k, lastStep, asked);
         render();
       },
     };

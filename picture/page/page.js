@@ -39,7 +39,7 @@ function showStep(requested) {
   controls.show();
   listings.show(k, changed);
   asking.show();
-  if (live !== null) live.shown(k, steps.lastStep);
+  if (live !== null) live.shown(k, steps.lastStep, state.predict.asking);
 }
 
 // The last step, after a reversal that turned any edge, flips between the
@@ -63,8 +63,11 @@ if (dialogue.live !== undefined) {
   live = Live.makeLive(dialogue, {
     step: () => state.step,
     lastStep: () => steps.lastStep,
+    asked: () => state.predict.asking,
+    asks: asking.asks,
     replace,
     show: showStep,
+    ask: asking.ask,
     toNewest: () => stepByHand(steps.lastStep),
   });
 }

@@ -11,6 +11,7 @@ const Live = require("../../picture/page/live.js");
 // A viewer's moves and the session's growth, in turn, from step 0 of 0:
 // ["shown", k] the page shows step k, ["arrive", last] the newest step is
 // now `last`; `then` the step shown after each arrival and the new steps told.
+// Predict mode is off: nothing is asked.
 const FOLLOWS = [
   {
     name: "at the newest step, the page follows to each new newest",
@@ -39,22 +40,73 @@ const FOLLOWS = [
   },
 ];
 
+// Plays `moves` to a follower from step 0 of 0, `asks(j)` saying whether
+// step j would be asked: ["shown", k, asked] the viewer shows step k, asking
+// `asked` (null, or left out, if nothing), ["arrive", last] the newest step
+// is now `last`. Returns, after each move, its kind, the step shown, the step
+// asked and the new steps told.
+function follow(moves, asks) {
+  const follower = Live.makeFollower();
+  let [step, last, asked] = [0, 0, null];
+  return moves.map(([move, value, asking = null]) => {
+    if (move === "shown") [step, asked] = [value, asking];
+    else {
+      ({ step, asked } = follower.arrive(step, last, value, asked, asks));
+      last = value;
+    }
+    // The page says what it shows after every move and every arrival.
+    follower.shown(step, last, asked);
+    return { move, step, asked, told: follower.newSteps(last) };
+  });
+}
+
 test("which step the page shows as the session grows, and the new steps it tells of", () => {
   for (const { name, moves, then } of FOLLOWS) {
-    const follower = Live.makeFollower();
-    let [step, last] = [0, 0];
-    const got = [];
-    for (const [move, value] of moves) {
-      if (move === "shown") step = value;
-      else {
-        step = follower.arrive(step, last, value);
-        last = value;
-        got.push([step, follower.newSteps(last)]);
-      }
-      // The page says what it shows after every move and every arrival.
-      follower.shown(step, last);
-    }
-    assert.deepEqual(got, then, name);
+    const arrived = follow(moves, () => false).filter(({ move }) => move === "arrive");
+    assert.deepEqual(arrived.map(({ step, told }) => [step, told]), then, name);
+  }
+});
+
+// As FOLLOWS, in predict mode: `silent` are the steps that ask nothing (or
+// were answered), and `then` gives after every move the step shown, the
+// step asked and the new steps told.
+const PREDICTS = [
+  {
+    name: "following, each new step is asked, the step before it shown",
+    moves: [["arrive", 1], ["shown", 1], ["arrive", 2], ["shown", 2]],
+    then: [[0, 1, 0], [1, null, 0], [1, 2, 0], [2, null, 0]],
+  },
+  {
+    name: "steps that come while a question is open wait, counted beyond the step asked",
+    moves: [["arrive", 1], ["arrive", 3], ["shown", 1], ["arrive", 4], ["shown", 1, 2],
+      ["shown", 2], ["shown", 2, 3], ["shown", 3], ["shown", 3, 4], ["shown", 4], ["arrive", 5]],
+    then: [[0, 1, 0], [0, 1, 2], [1, null, 2], [1, null, 3], [1, 2, 2], [2, null, 2],
+      [2, 3, 1], [3, null, 1], [3, 4, 0], [4, null, 0], [4, 5, 0]],
+  },
+  {
+    name: "the steps that ask nothing are shown on the way to the first that asks",
+    silent: [1, 2, 5, 6],
+    moves: [["arrive", 4], ["shown", 3], ["shown", 4], ["arrive", 6]],
+    then: [[2, 3, 1], [3, null, 1], [4, null, 0], [6, null, 0]],
+  },
+  {
+    name: "a jump to the newest leaves the question, and follows from there",
+    moves: [["arrive", 1], ["arrive", 3], ["shown", 3], ["arrive", 4]],
+    then: [[0, 1, 0], [0, 1, 2], [3, null, 0], [3, 4, 0]],
+  },
+  {
+    name: "stepped back, the viewer is asked nothing that comes, and counts from a step asked",
+    moves: [["arrive", 1], ["shown", 1], ["shown", 0], ["arrive", 3], ["shown", 1, 2],
+      ["shown", 0], ["shown", 2, 3]],
+    then: [[0, 1, 0], [1, null, 0], [0, null, 0], [0, null, 2], [1, 2, 1], [0, null, 1],
+      [2, 3, 0]],
+  },
+];
+
+test("in predict mode, a viewer who follows is asked each new step in turn", () => {
+  for (const { name, silent = [], moves, then } of PREDICTS) {
+    const got = follow(moves, (j) => !silent.includes(j));
+    assert.deepEqual(got.map(({ step, asked, told }) => [step, asked, told]), then, name);
   }
 });
 
