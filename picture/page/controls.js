@@ -31,10 +31,10 @@ const Controls = (() => {
   }
 
   // "#step=K" names step K, alone or among other parts joined by "&"; a K
-  // past the end means the last step, anything else the first.
-  function stepOf(steps, hash) {
+  // past the end means the last step, anything else step `unnamed`.
+  function stepOf(steps, hash, unnamed = 0) {
     const match = /(?:^#|&)step=(\d+)(?:&|$)/.exec(hash);
-    return match === null ? 0 : steps.clamp(Number(match[1]));
+    return match === null ? unnamed : steps.clamp(Number(match[1]));
   }
 
   // The controls of the page of `steps`, the transcript named `name`.
@@ -164,7 +164,8 @@ const Controls = (() => {
       });
     }
 
-    return { show, bind, playButton, speed, stepOf: (hash) => stepOf(steps, hash) };
+    const stepOfHash = (hash, unnamed) => stepOf(steps, hash, unnamed);
+    return { show, bind, playButton, speed, stepOf: stepOfHash };
   }
 
   return { makeControls };

@@ -75,8 +75,8 @@ const refit = Zoom.fitDrawing(scaled);
 const zoom = Zoom.makeZoom(scaled, state.view);
 controls.bind({ stepByHand: asking.move, compare, togglePlay: play.toggle, zoom });
 // A page served live opens where the session is, unless its address names
-// a step.
-showStep(live !== null && location.hash === "" ? steps.lastStep : controls.stepOf(location.hash));
+// a step: one that names predict mode alone follows the session too.
+showStep(controls.stepOf(location.hash, live !== null ? steps.lastStep : 0));
 
 // Puts the dialogue `next` and its drawing `svg` in place of the page's,
 // keeping the view; the lists then stand at step 0, for the step to be shown
