@@ -3,8 +3,9 @@
 // where they were and the view kept; a viewer who stepped back stays there
 // and is told of the new steps, which a control brings back; a reload
 // resumes; a lost connection says so and resumes where it stopped; the
-// session's end, complete or cut short with the reader's note; and a page
-// opened after the reversal, which shows the whole session and walks it.
+// session's end, complete or cut short with the reader's note; a page
+// opened after the reversal, which shows the whole session and walks it;
+// and predict mode, which asks each step that arrives before it shows it.
 //
 // Usage: node page_live.js CHROMIUM GRAPH_REVERSAL GRAPH_PICTURE [SERVER]
 // SERVER is a module whose start({ program, picture, input }) serves a
@@ -45,6 +46,9 @@ const SHOWN = `(() => {
     }),
     view: stage.style.transform,
     markWidth: marked ? 1 / (pixel * scale) : null,
+    question: text("#question"),
+    verdict: text("#verdict"),
+    tally: text("#tally"),
   };
 })()`;
 
@@ -53,6 +57,9 @@ const SHOWN = `(() => {
 const GROWS = ["5", "0 1", "1 2", "2 7", "2 3", "3 4", "0 1", "4 0", "-1 -1"];
 // A session stopped after its second pair.
 const CUT_SHORT = ["3", "0 1", "1 2", "-1 -1"];
+// A session predicted as it is typed: three pairs, the last a duplicate,
+// then a reversal of two edges.
+const PREDICTED = ["3", "0 1", "1 2", "0 1", "-1 -1"];
 
 async function main() {
   const [chromium, program, picture, server] = process.argv.slice(2);
@@ -277,11 +284,74 @@ async function main() {
       await session.close();
     }
 
+    // In predict mode, a page that follows asks each pair as it arrives,
+    // the step before it shown, and keeps the pairs that come while it asks
+    // for the viewer's steps forward, the answers across the snapshots.
+    session = await start({ program, picture, input: PREDICTED });
+    try {
+      const asked = (s) => [s.step, s.last, s.question, s.newest];
+      // The tally, less its count by kind at the newest step.
+      const tally = (s) => s.tally.replace(/\. .*/, "");
+      const choose = async (label) => {
+        const chose = await tab.evaluate(`(() => {
+          const choice = [...document.querySelectorAll("#choices button")]
+            .find((b) => b.textContent === ${JSON.stringify(label)});
+          choice?.click();
+          return choice !== undefined;
+        })()`);
+        if (!chose) problems.push(`no choice "${label}" on ${JSON.stringify(await shown())}`);
+      };
+      await session.type();
+      await open(session.url + "#predict");
+      let s = await until("opens in predict mode", (s) => s.state === "Live: typing");
+      expect("a page opened in predict mode", asked(s), [0, 0, "", ""]);
+      await session.type();
+      s = await until("has pair 1 arrived", (s) => s.last === 1);
+      expect("pair 1 arrived", asked(s), [0, 1, "Pair 1: 0 1. What happens?", ""]);
+      await choose("1 is appended to the list of 0");
+      s = await shown();
+      expect("pair 1 answered", [s.step, s.newest, tally(s)], [1, "", "1 of 1 right"]);
+      if (!s.verdict.startsWith("Right: "))
+        problems.push(`pair 1's verdict is ${JSON.stringify(s.verdict)}`);
+      await session.type();
+      s = await until("has pair 2 arrived", (s) => s.last === 2);
+      expect("pair 2 arrived", asked(s), [1, 2, "Pair 2: 1 2. What happens?", ""]);
+      await session.type();
+      s = await until("has pair 3 arrived", (s) => s.last === 3);
+      expect("pair 3 arrived while asked", asked(s), [1, 3, "Pair 2: 1 2. What happens?",
+        "live: 1 new step"]);
+      await choose("2 is appended to the list of 1");
+      s = await shown();
+      expect("pair 2 answered", [s.step, s.newest, tally(s)],
+        [2, "live: 1 new step", "2 of 2 right"]);
+      await press("ArrowRight", "ArrowRight", 39);
+      s = await shown();
+      expect("the step forward to pair 3", asked(s), [2, 3, "Pair 3: 0 1. What happens?", ""]);
+      await session.type();
+      s = await until("has the session complete", (s) => s.state === "Live: complete");
+      expect("the session complete while asked", [...asked(s), tally(s)],
+        [2, 6, "Pair 3: 0 1. What happens?", "live: 3 new steps", "2 of 2 right"]);
+      await choose("Rejected as a duplicate");
+      s = await shown();
+      expect("pair 3 answered", [s.step, s.newest, tally(s)],
+        [3, "live: 3 new steps", "3 of 3 right"]);
+      await press("End", "End", 35);
+      s = await shown();
+      expect("End from the pairs asked", asked(s), [6, 6, "", ""]);
+      // Opened afresh, in predict mode, the page is where the session is.
+      await tab.evaluate(`history.replaceState(null, "", "#predict")`);
+      await open();
+      s = await until("opens complete in predict mode", (s) => s.state === "Live: complete");
+      expect("a page opened complete in predict mode", asked(s), [6, 6, "", ""]);
+    } finally {
+      await session.close();
+    }
+
     // The page broke no rule of its own policy, and nothing it ran failed.
     problems.push(...failures());
     if (problems.length > 0) throw new Error("\n  " + problems.join("\n  "));
     const parts = ["followed", "stepped back", "reloaded", "reconnected", "complete"];
-    const done = [...parts, "opened after the reversal", "cut short"];
+    const done = [...parts, "opened after the reversal", "cut short", "predicted"];
     console.log("page_live: " + done.filter((p) => reconnected || p !== "reconnected").join(", "));
   });
 }
