@@ -141,16 +141,20 @@ async function main() {
       // A view of the viewer's own, which no snapshot may change.
       await press("+", "Equal", 187);
       await press("ArrowRight", "ArrowRight", 39, true);
-      let first = await shown();
+      // Taken once the drawing is there: a snapshot that replaces it can
+      // leave a moment with no pane shown.
+      let first = await until("draws its five vertices", (s) => s.vertices.length === 5);
       if (first.view === "" || first.view.includes("scale(1)"))
         problems.push("zooming in changed no view: " + first.view);
       // Followed, the page shows each pair as it is typed.
       const still = (s, when) => {
         expect(`the view ${when}`, s.view, first.view);
-        const moved = s.vertices.some(
-          ([x, y], v) => Math.hypot(x - first.vertices[v][0], y - first.vertices[v][1]) > 0.01,
-        );
-        if (moved || s.vertices.length !== 5)
+        const moved =
+          s.vertices.length !== 5 ||
+          s.vertices.some(
+            ([x, y], v) => Math.hypot(x - first.vertices[v][0], y - first.vertices[v][1]) > 0.01,
+          );
+        if (moved)
           problems.push(`the vertices ${when} stand at ${s.vertices}, not ${first.vertices}`);
         if (s.markWidth !== null && Math.abs(s.markWidth - 1) > 0.01)
           problems.push(`the marked edge ${when} is ${s.markWidth} of its width`);
