@@ -17,13 +17,22 @@ endfunction()
 
 # Stripped as dh_strip does: symbols and debug information, and the sections
 # that only name the compiler.
+# A shared object, the live view's module, keeps the symbols that it is
+# loaded by.
+function(strip file)
+  execute_process(COMMAND ${CPACK_GRAPH_STRIP} ${ARGN} --remove-section=.comment
+                          --remove-section=.note ${file} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${CPACK_GRAPH_STRIP} could not strip ${file}")
+  endif()
+endfunction()
 file(GLOB programs ${usr}/bin/*)
 foreach(program IN LISTS programs)
-  execute_process(COMMAND ${CPACK_GRAPH_STRIP} --remove-section=.comment --remove-section=.note
-                          ${program} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${CPACK_GRAPH_STRIP} could not strip ${program}")
-  endif()
+  strip(${program})
+endforeach()
+file(GLOB_RECURSE modules ${usr}/lib/*.so)
+foreach(module IN LISTS modules)
+  strip(${module} --strip-unneeded)
 endforeach()
 
 file(GLOB pages ${usr}/share/man/man1/*.1)

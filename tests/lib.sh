@@ -20,16 +20,35 @@ checkExample() {
 }
 
 # Under prefix $1, every file that an install holds; $2 is 1 when graph-picture
-# was built, whose program and manual page then belong there too; $3 ends the
-# manual pages' names where they are compressed.
+# was built, whose program and manual page then belong there too; $3 is the
+# path under the prefix of its live view's module, where it was built with
+# one; $4 ends the manual pages' names where they are compressed.
 checkInstalled() {
-    local files=(bin/graph-reversal "share/man/man1/graph-reversal.1${3:-}"
+    local files=(bin/graph-reversal "share/man/man1/graph-reversal.1${4:-}"
         include/graph-reversal/graph.h share/doc/graph-reversal/copyright
         share/cmake/graph-reversal/graph-reversal-config.cmake
         share/cmake/graph-reversal/graph-reversal-config-version.cmake)
-    [ "$2" -eq 1 ] && files+=(bin/graph-picture "share/man/man1/graph-picture.1${3:-}")
+    [ "$2" -eq 1 ] && files+=(bin/graph-picture "share/man/man1/graph-picture.1${4:-}")
+    [ -n "$3" ] && files+=("$3")
     for file in "${files[@]}"; do [ -f "$1/$file" ] || fail "$1 holds no $file"; done
     [ "$2" -eq 1 ] || [ ! -e "$1/bin/graph-picture" ] || fail "graph-picture was not built"
+}
+
+# graph-picture $1 finds its live view's module where it is installed: it
+# serves the example's page until it is ended.
+checkLive() {
+    local status=0
+    "$1" --live <"$tests/example.txt" >/dev/null 2>"$work/live.err" &
+    local live=$!
+    for _ in $(seq 200); do
+        if grep -q 'live at' "$work/live.err" || ! kill -0 "$live" 2>/dev/null; then break; fi
+        sleep 0.05
+    done
+    kill -TERM "$live" 2>/dev/null || true
+    wait "$live" || status=$?
+    grep -q '^graph-picture: live at http://127\.0\.0\.1:' "$work/live.err" ||
+        fail "$1 does not go live: $(cat "$work/live.err")"
+    [ "$status" -eq 0 ] || fail "$1 ended its live run with status $status: $(cat "$work/live.err")"
 }
 
 # Builds tests/consumer with compiler $1 against the graph-reversal package

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # The Debian package that cpack makes: unpacked, it holds the programs, the
-# pages, the header and the CMake package for /usr; its program runs the
-# example, a consumer builds against it, and it declares the package of every
-# library that its programs load. Everything in it is of the project's
+# live view's module, the pages, the header and the CMake package for /usr;
+# its program runs the example, its graph-picture finds the module, a
+# consumer builds against it, and it declares the package of every library
+# that its programs and the module load. Everything in it is of the project's
 # version, its binaries are stripped and hardened, and lintian finds no fault
 # in it. Then the source release: one tarball of the tree, which builds with
 # the README's command into a program that runs the example, and which makes
 # the same release again wherever it is unpacked.
 # Arguments: the build tree, the compiler, 1 if graph-picture was built, the
+# live view's module's path under /usr (empty where there is none), the
 # project's version, 1 if the programs are hardened, and lintian (empty where
 # it is not installed).
 source "$(dirname "$0")/lib.sh"
 build=$1
 compiler=$2
 picture=$3
-version=$4
-hardened=$5
-lintian=${6:-}
+module=$4
+version=$5
+hardened=$6
+lintian=${7:-}
 source=$(dirname "$tests")
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
@@ -27,7 +30,7 @@ deb=${debs[0]}
 dpkg-deb -x "$deb" "$work/root"
 
 usr="$work/root/usr"
-checkInstalled "$usr" "$picture" .gz
+checkInstalled "$usr" "$picture" "$module" .gz
 
 checkExample "$usr/bin/graph-reversal"
 checkConsumer "$compiler" "$usr"
@@ -37,12 +40,17 @@ if [ "$picture" -eq 1 ]; then
         fail "the packaged graph-picture could not draw the example"
     grep -q '4 -> 3;' "$work/example.dot" || fail "the packaged graph-picture drew another graph"
 fi
+[ -z "$module" ] || checkLive "$usr/bin/graph-picture"
+# The programs, and the module that graph-picture loads for --live.
+binaries=("$usr"/bin/*)
+[ -z "$module" ] || binaries+=("$usr/$module")
 
-# Every library a program needs comes from a package named in Depends.
+# Every library a program or the module needs comes from a package named in
+# Depends.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 declared=$(echo "$depends" | tr ',|' '\n\n' | awk '{ print $1 }')
-for program in "$usr"/bin/*; do
+for program in "${binaries[@]}"; do
     for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         owners=$(dpkg-query -S "*/$library" 2>/dev/null | cut -d: -f1 | sort -u) || true
         [ -n "$owners" ] || fail "no installed package holds $library"
@@ -82,7 +90,7 @@ hardening=("position-independent code|-d|FLAGS_1.*PIE"
     "read-only relocations|-lW|GNU_RELRO"
     "binding at start|-d|BIND_NOW"
     "stack protection|--dyn-syms -W|__stack_chk_fail")
-for program in "$usr"/bin/*; do
+for program in "${binaries[@]}"; do
     name=$(basename "$program")
     # Read whole before grep -q stops reading, which pipefail would take for a failure.
     readelf -SW "$program" >"$work/sections"
@@ -92,6 +100,8 @@ for program in "$usr"/bin/*; do
     [ "$hardened" -eq 1 ] || continue
     for check in "${hardening[@]}"; do
         IFS='|' read -r what option pattern <<<"$check"
+        # A shared object is position-independent whatever its flags.
+        [ "$program" != "$usr/$module" ] || [ "$what" != "position-independent code" ] || continue
         # shellcheck disable=SC2086 # the option is one or two words
         readelf $option "$program" >"$work/elf"
         grep -qE "$pattern" "$work/elf" || fail "$name is built without $what"

@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <httplib.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 
-#include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -61,45 +62,48 @@ httplib::Server::HandlerResponse refuse(httplib::Response& res, int status, cons
     return httplib::Server::HandlerResponse::Handled;
 }
 
-}  // namespace
+// The server on cpp-httplib.
+class HttpServer : public LiveServer {
+    ServedSession& session;
+    httplib::Server server;
+    std::string token;
+    int port = 0;
+    std::atomic<int> streams{0};
+    std::atomic<bool> served{false};
 
-std::string freshToken(std::string& token) {
-    std::array<unsigned char, 16> bits{};
-    std::size_t got = 0;
-    while (got < bits.size()) {
-        const ssize_t count = getrandom(bits.data() + got, bits.size() - got, 0);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0)
-            return std::string("cannot make the live page's secret: ") + std::strerror(errno);
-        got += static_cast<std::size_t>(count);
-    }
-    static constexpr std::string_view hex = "0123456789abcdef";
-    token.clear();
-    for (const unsigned char byte : bits) {
-        token += hex[byte >> 4U];
-        token += hex[byte & 0xFU];
-    }
-    return "";
-}
+public:
+    HttpServer(ServedSession& served, std::string secret, const std::string& policy);
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+    ~HttpServer() override = default;
 
-LiveServer::LiveServer(Snapshots& served, std::string secret)
-    : snapshots(served), server(std::make_unique<httplib::Server>()), token(std::move(secret)) {
-    server->new_task_queue = [] { return new httplib::ThreadPool(maxStreams + spareWorkers); };
+    std::string bind(int wanted) override;
+    std::string address() const override;
+    void serve() override;
+    void stop() override;
+
+private:
+    void route();
+};
+
+HttpServer::HttpServer(ServedSession& served, std::string secret, const std::string& policy)
+    : session(served), token(std::move(secret)) {
+    server.new_task_queue = [] { return new httplib::ThreadPool(maxStreams + spareWorkers); };
     // The library's own options would let another program of this user
     // bind the same port beside this one; the descriptor goes to no child.
-    server->set_socket_options([](socket_t sock) {
+    server.set_socket_options([](socket_t sock) {
         const int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         fcntl(sock, F_SETFD, FD_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
     });
-    server->set_address_family(AF_INET);
-    server->set_read_timeout(readSeconds);
-    server->set_write_timeout(readSeconds);
-    server->set_keep_alive_timeout(idleSeconds);
-    server->set_payload_max_length(maxBody);
-    server->set_default_headers({
+    server.set_address_family(AF_INET);
+    server.set_read_timeout(readSeconds);
+    server.set_write_timeout(readSeconds);
+    server.set_keep_alive_timeout(idleSeconds);
+    server.set_payload_max_length(maxBody);
+    server.set_default_headers({
         {"X-Content-Type-Options", "nosniff"},
-        {"Content-Security-Policy", livePolicy() + "; frame-ancestors 'none'"},
+        {"Content-Security-Policy", policy + "; frame-ancestors 'none'"},
         {"X-Frame-Options", "DENY"},
         {"Cache-Control", "no-store"},
         {"Referrer-Policy", "no-referrer"},
@@ -107,43 +111,41 @@ LiveServer::LiveServer(Snapshots& served, std::string secret)
     route();
 }
 
-LiveServer::~LiveServer() = default;
-
-std::string LiveServer::bind(int wanted) {
+std::string HttpServer::bind(int wanted) {
     errno = 0;
-    const bool bound = wanted == 0 ? (port = server->bind_to_any_port("127.0.0.1")) > 0
-                                   : server->bind_to_port("127.0.0.1", port = wanted);
+    const bool bound = wanted == 0 ? (port = server.bind_to_any_port("127.0.0.1")) > 0
+                                   : server.bind_to_port("127.0.0.1", port = wanted);
     if (bound) return "";
     const int cause = errno != 0 ? errno : EADDRINUSE;
     return "cannot serve the live page at 127.0.0.1:" + std::to_string(wanted) + ": " +
            std::strerror(cause);
 }
 
-std::string LiveServer::address() const {
+std::string HttpServer::address() const {
     return "http://127.0.0.1:" + std::to_string(port) + "/" + token + "/";
 }
 
-void LiveServer::serve() {
-    server->listen_after_bind();
+void HttpServer::serve() {
+    server.listen_after_bind();
     served = true;
 }
 
-void LiveServer::stop() {
+void HttpServer::stop() {
     // A stop asked before the server listens would be lost.
     while (!served) {
-        server->stop();
+        server.stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-void LiveServer::route() {
+void HttpServer::route() {
     const std::string pagePath = "/" + token + "/";
     const std::string eventsPath = pagePath + "events";
     // Every request is judged before its body is read: a host that is not
     // this machine is a page of another site that has been given its
     // address (DNS rebinding); the token is checked last, so that nothing
     // else tells of it.
-    server->set_pre_routing_handler(
+    server.set_pre_routing_handler(
         [this, pagePath, eventsPath](const httplib::Request& req, httplib::Response& res) {
             const std::string host = lowerCase(req.get_header_value("Host"));
             const std::string at = ":" + std::to_string(port);
@@ -157,10 +159,10 @@ void LiveServer::route() {
                 return refuse(res, 404, "not found\n");
             return httplib::Server::HandlerResponse::Unhandled;
         });
-    server->Get(pagePath, [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(snapshots.page(), "text/html; charset=utf-8");
+    server.Get(pagePath, [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(session.page(), "text/html; charset=utf-8");
     });
-    server->Get(eventsPath, [this](const httplib::Request& req, httplib::Response& res) {
+    server.Get(eventsPath, [this](const httplib::Request& req, httplib::Response& res) {
         if (streams.fetch_add(1) >= maxStreams) {
             streams.fetch_sub(1);
             res.set_header("Retry-After", "10");
@@ -172,14 +174,14 @@ void LiveServer::route() {
             "text/event-stream",
             [this, seen](std::size_t, httplib::DataSink& sink) {
                 std::string text;
-                switch (snapshots.next(*seen, keepAlive, text)) {
-                    case Snapshots::Wait::closed:
+                switch (session.next(*seen, keepAlive, text)) {
+                    case ServedSession::Wait::closed:
                         sink.done();
                         return true;
-                    case Snapshots::Wait::quiet:
+                    case ServedSession::Wait::quiet:
                         text = ": keep-alive\n\n";
                         break;
-                    case Snapshots::Wait::snapshot:
+                    case ServedSession::Wait::snapshot:
                         break;
                 }
                 return sink.write(text.data(), text.size());
@@ -188,4 +190,16 @@ void LiveServer::route() {
     });
 }
 
+LiveServer* makeServer(ServedSession& session, const std::string& secret,
+                       const std::string& policy) {
+    return new HttpServer(session, secret, policy);
+}
+
+}  // namespace
+
 }  // namespace picture
+
+// The one symbol that the module exports: its build hides every other.
+extern "C" __attribute__((visibility("default")))
+const picture::LiveServerModule graph_picture_live_module{picture::liveServerInterface,
+                                                          &picture::makeServer};

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <pthread.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,9 +11,11 @@
 #include <csignal>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "arriving.h"
@@ -20,7 +23,9 @@
 #include "drawing.h"
 #include "drawing_process.h"
 #include "live_drawing.h"
+#include "module.h"
 #include "output.h"
+#include "page.h"
 #include "readings.h"
 #include "server.h"
 #include "snapshots.h"
@@ -46,6 +51,27 @@ void report(const std::string& message) {
     pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
     static_cast<void>(raise(SIGPIPE));
     _exit(128 + SIGPIPE);  // not reached: the signal ends the program
+}
+
+// 128 bits from the system's random source, in hex: the secret of one run.
+// Returns why there is none, in one line, or "".
+std::string freshToken(std::string& token) {
+    std::array<unsigned char, 16> bits{};
+    std::size_t got = 0;
+    while (got < bits.size()) {
+        const ssize_t count = getrandom(bits.data() + got, bits.size() - got, 0);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0)
+            return std::string("cannot make the live page's secret: ") + std::strerror(errno);
+        got += static_cast<std::size_t>(count);
+    }
+    static constexpr std::string_view hex = "0123456789abcdef";
+    token.clear();
+    for (const unsigned char byte : bits) {
+        token += hex[byte >> 4U];
+        token += hex[byte & 0xFU];
+    }
+    return "";
 }
 
 // The signals that end a live run, and the one by which its threads ask for the end.
@@ -89,7 +115,7 @@ class Session : public StepObserver {
     DrawingProcess& drawings;
     ByteQueue queue;
     Snapshots snapshots;
-    LiveServer server;
+    const std::unique_ptr<LiveServer> server;
     std::atomic<int> status{0};
 
     // What the reader has read, for the drawer; `version` counts its changes.
@@ -110,18 +136,19 @@ class Session : public StepObserver {
     std::thread listener;
 
 public:
-    Session(const Options& asked, DrawingProcess& drawer, const std::string& token)
-        : options(asked), drawings(drawer), server(snapshots, token) {}
+    Session(const Options& asked, DrawingProcess& drawer, const LiveServerModule& module,
+            const std::string& token)
+        : options(asked), drawings(drawer), server(module.make(snapshots, token, livePolicy())) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session() override = default;
 
-    std::string bind() { return server.bind(options.port); }
+    std::string bind() { return server->bind(options.port); }
 
-    std::string address() const { return server.address(); }
+    std::string address() const { return server->address(); }
 
     void start() {
-        listener = std::thread([this] { server.serve(); });
+        listener = std::thread([this] { server->serve(); });
         drawer = std::thread([this] { drawAll(); });
         reader = std::thread([this] { follow(); });
         copier = std::thread([this] { copy(); });
@@ -138,7 +165,7 @@ public:
             changed.wait(lock, [this] { return !writingFinal; });
         }
         snapshots.close();
-        server.stop();
+        server->stop();
         listener.join();
         drawer.detach();
         copier.detach();
@@ -332,8 +359,10 @@ private:
 }  // namespace
 
 int runLive(const Options& options) {
+    const LiveServerModule* module = nullptr;
+    std::string problem = loadServerModule(module);
     std::string token;
-    std::string problem = freshToken(token);
+    if (problem.empty()) problem = freshToken(token);
     if (!problem.empty()) {
         report(problem);
         return 1;
@@ -351,7 +380,7 @@ int runLive(const Options& options) {
         report("the live page's drawing: " + drawings.problem());
         return 1;
     }
-    Session session(options, drawings, token);
+    Session session(options, drawings, *module, token);
     problem = session.bind();
     if (!problem.empty()) {
         report(problem);

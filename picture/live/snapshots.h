@@ -11,6 +11,7 @@
 
 #include "dialogue.h"
 #include "page.h"
+#include "server.h"
 
 namespace picture {
 
@@ -28,7 +29,7 @@ inline constexpr const char* emptyDrawing =
     R"(<svg width="36pt" height="36pt" viewBox="0.00 0.00 36.00 36.00" )"
     R"(xmlns="http://www.w3.org/2000/svg"><g class="graph"><g class="edges"></g></g></svg>)";
 
-class Snapshots {
+class Snapshots : public ServedSession {
     mutable std::mutex mutex;
     std::condition_variable changed;
     Snapshot newest;
@@ -42,20 +43,14 @@ public:
     Snapshots();
     Snapshots(const Snapshots&) = delete;
     Snapshots& operator=(const Snapshots&) = delete;
-    ~Snapshots() = default;
+    ~Snapshots() override = default;
 
     // Makes `snapshot` the newest, unless it says nothing new.
     void publish(Snapshot snapshot);
 
-    // The newest snapshot's page.
-    std::string page() const;
+    std::string page() const override;
 
-    enum class Wait { snapshot, quiet, closed };
-
-    // Waits until the newest snapshot is another than `seen`'s, for at most
-    // `quiet`: then puts it in `text` as an event of the stream, and makes
-    // `seen` its id. Says so, or that the time passed, or that no more will come.
-    Wait next(long& seen, std::chrono::milliseconds quiet, std::string& text);
+    Wait next(long& seen, std::chrono::milliseconds quiet, std::string& text) override;
 
     // No more snapshots: every wait ends.
     void close();

@@ -859,4 +859,45 @@ TEST(Children, NoneOutlivesTheProgram) {
     EXPECT_EQ(run.out.find("alive"), std::string::npos) << run.out;
 }
 
+#ifdef LIVE_MODULE_PATH
+// The live view's server is a module that --live alone loads: a run that
+// draws loads neither cpp-httplib nor the OpenSSL that it brings, as
+// Graphviz's plugins are loaded, or as a library linked in would be.
+TEST(LiveModule, IsLoadedByTheLiveViewAlone) {
+    const Scratch scratch;
+    const std::string transcript = scratch.path("t.txt");
+    writeFile(transcript, scratch.transcript("3 0 1 1 2 -1 -1"));
+    // Every object that the run and its children load, as the loader tells it.
+    const Outcome run =
+        scratch.run("(LD_DEBUG=files '" PICTURE_PATH "' -f svg -o '" + scratch.path("g.svg") +
+                    "' '" + transcript + "' 2>&1 | grep -Eo 'file=[^ ;]*' | sort -u)");
+    EXPECT_NE(run.out.find("libgvc"), std::string::npos) << "the loader told nothing: " << run.out;
+    EXPECT_EQ(run.out.find("httplib"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("libssl"), std::string::npos) << run.out;
+    // The names looked for are those that the module loads.
+    const Outcome module = scratch.run("ldd '" LIVE_MODULE_PATH "'");
+    EXPECT_NE(module.out.find("libcpp-httplib"), std::string::npos) << module.out;
+    EXPECT_NE(module.out.find("libssl"), std::string::npos) << module.out;
+}
+
+// graph-picture copied without its module says so in one line when asked to
+// go live, and draws as before.
+TEST(LiveModule, WithoutItTheLiveViewSaysSoInOneLine) {
+    const Scratch scratch;
+    const std::string alone = scratch.path("graph-picture");
+    ASSERT_EQ(scratch.run("cp '" PICTURE_PATH "' '" + alone + "'").status, 0);
+    const std::string example = scratch.transcript("5 0 1 1 2 2 3 3 4 -1 -1");
+    // Bounded, since a live run that starts serves until it is ended.
+    const Outcome live = scratch.run("timeout 20 '" + alone + "' --live", example);
+    EXPECT_EQ(live.status, 1);
+    EXPECT_EQ(live.err.rfind("graph-picture: cannot load the live view's server: ", 0), 0U)
+        << live.err;
+    EXPECT_EQ(std::count(live.err.begin(), live.err.end(), '\n'), 1) << live.err;
+    EXPECT_NE(live.err.find("live.so"), std::string::npos) << live.err;
+    const Outcome svg = scratch.run("'" + alone + "' -f svg", example);
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    EXPECT_EQ(svg.out.rfind("<?xml", 0), 0U);
+}
+#endif
+
 }  // namespace
