@@ -89,6 +89,8 @@ TEST_P(Raster, DrawsWhatGraphvizsDeviceDraws) {
 // rounds up (at 96 and 216 dots an inch here), and the png opaque where both
 // its sides round down (at 72 and 120). In colour, a translucent pixel's
 // colour tells how its alpha was taken out; in black, the png is grey.
+// From 1200 dots an inch the page is drawn in many bands: opaque at 1440,
+// translucent at its edge at 1200, in colour from a band past the first.
 INSTANTIATE_TEST_SUITE_P(
     Picture, Raster,
     ::testing::Values(
@@ -96,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"White120", 120, "white", "#1f4f99"}, Case{"White216", 216, "white", "#1f4f99"},
         Case{"Transparent216", 216, "transparent", "#c0392b"},
         Case{"GreyOnWhite72", 72, "white", "black"}, Case{"GreyOnWhite96", 96, "white", "black"},
-        Case{"GreyOnTransparent216", 216, "transparent", "#808080"}),
+        Case{"GreyOnTransparent216", 216, "transparent", "#808080"},
+        Case{"GreyOnWhite1440", 1440, "white", "black"},
+        Case{"GreyOnWhite1200", 1200, "white", "black"},
+        Case{"White1200", 1200, "white", "#c0392b"},
+        Case{"GreyOnTransparent1200", 1200, "transparent", "#808080"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
