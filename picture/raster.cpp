@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cairo_owned.h"
@@ -130,8 +134,9 @@ void append(png_structp png, png_bytep data, png_size_t length) {
 void flush(png_structp /*png*/) {}
 
 // Whether libpng wrote a png of `width` by `height` pixels of colour type
-// `type` whole into `sink`, each row as `rowAt` gives it. libpng leaves on
-// an error by longjmp: nothing here has a destructor for it to skip.
+// `type` whole into `sink`, each row as `rowAt` gives it, or null to give it
+// up. libpng leaves on an error by longjmp: nothing here has a destructor
+// for it to skip.
 template <typename Rows>
 bool writePng(png_structp png, png_infop info, int width, int height, int type, const Rows& rowAt,
               Sink* sink) {
@@ -147,7 +152,11 @@ bool writePng(png_structp png, png_infop info, int width, int height, int type, 
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, rowAt(y));
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* const row = rowAt(y);
+        if (row == nullptr) return false;
+        png_write_row(png, row);
+    }
     png_write_end(png, info);
     return true;
 }
@@ -182,15 +191,13 @@ struct Greys {
     int width = 0;
     Bytes grey;
     Bytes clearness;
-    bool alpha = false;
 };
 
-// Adds the rows of `band`, the page's from `top` on, to `greys`; false,
-// adding nothing, where the band has colour.
-bool addBand(const Image& band, int top, Greys* greys) {
+// Adds the rows of `band`, the page's from `top` on, to `greys`, unless the
+// band has colour; its channels.
+Channels addBand(const Image& band, int top, Greys* greys) {
     const Channels channels = channelsOf(band);
-    if (channels.colour) return false;
-    greys->alpha = greys->alpha || channels.alpha;
+    if (channels.colour) return channels;
     for (int y = 0; y < band.height; ++y) {
         const std::uint32_t* const pixels = band.row(y);
         const std::size_t start =
@@ -209,29 +216,94 @@ bool addBand(const Image& band, int top, Greys* greys) {
             if (alpha != 0xffU) clearness[x] = static_cast<unsigned char>(0xffU - alpha);
         }
     }
-    return true;
+    return channels;
 }
 
-// The png of `greys`, `height` rows of them.
-std::optional<std::string> encoded(const Greys& greys, int height) {
+// The png of `greys`, `height` rows of them, with an alpha channel or
+// without; each row once `drawn` says it is there, or given up when it
+// says it never will be.
+template <typename Drawn>
+std::optional<std::string> encoded(const Greys& greys, int height, bool alpha, const Drawn& drawn) {
     const auto at = [&greys](const Bytes& plane, int y) {
         return &plane[static_cast<std::size_t>(y) * static_cast<std::size_t>(greys.width)];
     };
-    if (!greys.alpha)
+    if (!alpha)
         return encoded(greys.width, height, PNG_COLOR_TYPE_GRAY,
-                       [&](int y) { return at(greys.grey, y); });
+                       [&](int y) { return drawn(y) ? at(greys.grey, y) : nullptr; });
     std::vector<unsigned char> row(2 * static_cast<std::size_t>(greys.width));
-    return encoded(greys.width, height, PNG_COLOR_TYPE_GRAY_ALPHA, [&](int y) {
-        const unsigned char* const grey = at(greys.grey, y);
-        const unsigned char* const clearness = at(greys.clearness, y);
-        for (int x = 0; x < greys.width; ++x) {
-            row[2 * static_cast<std::size_t>(x)] = grey[x];
-            row[2 * static_cast<std::size_t>(x) + 1] =
-                static_cast<unsigned char>(0xffU - clearness[x]);
-        }
-        return row.data();
-    });
+    return encoded(greys.width, height, PNG_COLOR_TYPE_GRAY_ALPHA,
+                   [&](int y) -> const unsigned char* {
+                       if (!drawn(y)) return nullptr;
+                       const unsigned char* const grey = at(greys.grey, y);
+                       const unsigned char* const clearness = at(greys.clearness, y);
+                       for (int x = 0; x < greys.width; ++x) {
+                           row[2 * static_cast<std::size_t>(x)] = grey[x];
+                           row[2 * static_cast<std::size_t>(x) + 1] =
+                               static_cast<unsigned char>(0xffU - clearness[x]);
+                       }
+                       return row.data();
+                   });
 }
+
+// The png of `greys` written by libpng in a thread beside the drawing, each
+// row as soon as its band is in, the colour type told at the start: at
+// 2048 x 1571, compressing took as long as drawing. Given up where the
+// drawing turns out to need another.
+class Writer {
+    std::mutex mutex;
+    std::condition_variable told;
+    int drawnRows = 0;
+    bool givenUp = false;
+    bool outOfMemory = false;
+    std::optional<std::string> bytes;
+    std::thread thread;  // last, started once all above are
+
+    bool waitFor(int y) {
+        std::unique_lock<std::mutex> lock(mutex);
+        told.wait(lock, [this, y] { return givenUp || y < drawnRows; });
+        return !givenUp;
+    }
+
+public:
+    // Throws std::system_error where no thread can be started.
+    Writer(const Greys& greys, int height, bool alpha, int rows)
+        : drawnRows(rows), thread([this, &greys, height, alpha] {
+              try {
+                  bytes = encoded(greys, height, alpha, [this](int y) { return waitFor(y); });
+              } catch (const std::bad_alloc&) {
+                  outOfMemory = true;
+              }
+          }) {}
+    ~Writer() { giveUp(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // The rows before `rows` are drawn.
+    void drawnTo(int rows) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            drawnRows = rows;
+        }
+        told.notify_one();
+    }
+
+    void giveUp() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            givenUp = true;
+        }
+        told.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+
+    // The png, every row drawn; nothing where libpng could not write it.
+    std::optional<std::string> png(int height) {
+        drawnTo(height);
+        thread.join();
+        if (outOfMemory) throw std::bad_alloc();
+        return std::move(bytes);
+    }
+};
 
 // Whether Graphviz's renderer drew the `height` rows of g's page from `top`
 // on onto `data`, zero before, `stride` bytes a row.
@@ -285,16 +357,44 @@ std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g
     const Bytes band = zeroed(rowBytes * static_cast<std::size_t>(rows));
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     Greys greys{width, zeroed(count), zeroed(count)};
-    for (int top = 0; top < height; top += rows) {
+    // Draws and adds the band from `top`; its channels, or nothing where
+    // Graphviz or cairo could not draw it.
+    const auto added = [&](int top) -> std::optional<Channels> {
         const int drawnRows = std::min(rows, height - top);
-        if (top > 0) std::memset(band.get(), 0, rowBytes * static_cast<std::size_t>(drawnRows));
+        std::memset(band.get(), 0, rowBytes * static_cast<std::size_t>(drawnRows));
         if (!drawn(graphviz, g, band.get(), width, drawnRows, stride, top)) return std::nullopt;
+        return addBand({wordsOf(band), width, drawnRows, stride / 4}, top, &greys);
+    };
+    // The last band first: with the first, it holds the page's edges, which
+    // alone are translucent where the page is cut part way, so that the
+    // writer can start with the colour type known.
+    const int last = (height - 1) / rows * rows;
+    bool alpha = false;
+    std::optional<Writer> writer;
+    std::vector<int> tops{last};
+    for (int top = 0; top < last; top += rows) tops.push_back(top);
+    for (const int top : tops) {
+        const std::optional<Channels> channels = added(top);
+        if (!channels) return std::nullopt;
         // Colour anywhere makes the png a colour one, of the page drawn
         // whole: a band holds only its own rows.
-        if (!addBand({wordsOf(band), width, drawnRows, stride / 4}, top, &greys))
-            return wholePng(graphviz, g, width, height, stride);
+        if (channels->colour) return wholePng(graphviz, g, width, height, stride);
+        // Translucent inside the page: the rows written so far are of the
+        // wrong colour type, and all are written again at the end.
+        if (writer && channels->alpha && !alpha) writer.reset();
+        alpha = alpha || channels->alpha;
+        if (top == 0) {
+            try {
+                writer.emplace(greys, height, alpha, rows);
+            } catch (const std::system_error&) {
+                // Without a thread, written once all are drawn.
+            }
+        } else if (writer) {
+            writer->drawnTo(top + rows);
+        }
     }
-    return encoded(greys, height);
+    if (writer) return writer->png(height);
+    return encoded(greys, height, alpha, [](int /*y*/) { return true; });
 }
 
 }  // namespace picture
