@@ -177,6 +177,7 @@ std::optional<std::string> encoded(int width, int height, int type, const Rows& 
 // The png of `image`, in colour where it has any.
 std::optional<std::string> encoded(const Image& image) {
     const Channels channels = channelsOf(image);
+    // Had before libpng's structures, which nothing would free should it throw.
     std::vector<unsigned char> row(4 * static_cast<std::size_t>(image.width));
     return encoded(image.width, image.height, colourType(channels), [&](int y) {
         convertRow(image.row(y), image.width, channels, row.data());
@@ -230,6 +231,7 @@ std::optional<std::string> encoded(const Greys& greys, int height, bool alpha, c
     if (!alpha)
         return encoded(greys.width, height, PNG_COLOR_TYPE_GRAY,
                        [&](int y) { return drawn(y) ? at(greys.grey, y) : nullptr; });
+    // Had before libpng's structures, as above.
     std::vector<unsigned char> row(2 * static_cast<std::size_t>(greys.width));
     return encoded(greys.width, height, PNG_COLOR_TYPE_GRAY_ALPHA,
                    [&](int y) -> const unsigned char* {
