@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -101,19 +100,23 @@ void convertRow(const std::uint32_t* pixels, int width, Channels channels, unsig
     }
 }
 
-struct Free {
-    void operator()(void* memory) const { std::free(memory); }
-};
-using Bytes = std::unique_ptr<unsigned char[], Free>;
+// Bytes of zero, freed with this object: calloc takes memory of a picture's
+// size from the kernel already zero, where a vector would write all of it
+// again, which at 2048 x 1571 took as long as drawing. Out of memory as a
+// vector is.
+class Zeroed {
+    unsigned char* bytes;
 
-// `count` bytes of zero, from calloc, which takes memory of a picture's size
-// from the kernel already zero where a vector would write all of it again:
-// at 2048 x 1571 that took as long as drawing. Out of memory as a vector is.
-Bytes zeroed(std::size_t count) {
-    Bytes bytes(static_cast<unsigned char*>(std::calloc(count, 1)));
-    if (!bytes) throw std::bad_alloc();
-    return bytes;
-}
+public:
+    explicit Zeroed(std::size_t count) : bytes(static_cast<unsigned char*>(std::calloc(count, 1))) {
+        if (bytes == nullptr) throw std::bad_alloc();
+    }
+    ~Zeroed() { std::free(bytes); }
+    Zeroed(const Zeroed&) = delete;
+    Zeroed& operator=(const Zeroed&) = delete;
+
+    unsigned char* get() const { return bytes; }
+};
 
 struct Sink {
     std::string bytes;
@@ -190,8 +193,8 @@ std::optional<std::string> encoded(const Image& image) {
 // that plane's pages are never touched.
 struct Greys {
     int width = 0;
-    Bytes grey;
-    Bytes clearness;
+    Zeroed grey;
+    Zeroed clearness;
 };
 
 // Adds the rows of `band`, the page's from `top` on, to `greys`, unless the
@@ -203,14 +206,14 @@ Channels addBand(const Image& band, int top, Greys* greys) {
         const std::uint32_t* const pixels = band.row(y);
         const std::size_t start =
             static_cast<std::size_t>(top + y) * static_cast<std::size_t>(band.width);
-        unsigned char* const grey = &greys->grey[start];
+        unsigned char* const grey = greys->grey.get() + start;
         if (!channels.alpha) {
             // An opaque grey is its blue: a loop without a branch, which the
             // compiler runs several pixels at once.
             for (int x = 0; x < band.width; ++x) grey[x] = static_cast<unsigned char>(pixels[x]);
             continue;
         }
-        unsigned char* const clearness = &greys->clearness[start];
+        unsigned char* const clearness = greys->clearness.get() + start;
         for (int x = 0; x < band.width; ++x) {
             const std::uint32_t alpha = pixels[x] >> 24U;
             grey[x] = unpremultiplied(pixels[x] & 0xffU, alpha);
@@ -225,8 +228,8 @@ Channels addBand(const Image& band, int top, Greys* greys) {
 // says it never will be.
 template <typename Drawn>
 std::optional<std::string> encoded(const Greys& greys, int height, bool alpha, const Drawn& drawn) {
-    const auto at = [&greys](const Bytes& plane, int y) {
-        return &plane[static_cast<std::size_t>(y) * static_cast<std::size_t>(greys.width)];
+    const auto at = [&greys](const Zeroed& plane, int y) {
+        return plane.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(greys.width);
     };
     if (!alpha)
         return encoded(greys.width, height, PNG_COLOR_TYPE_GRAY,
@@ -321,7 +324,7 @@ bool drawn(const Graphviz& graphviz, const Cgraph& g, unsigned char* data, int w
            cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
-const std::uint32_t* wordsOf(const Bytes& pixels) {
+const std::uint32_t* wordsOf(const Zeroed& pixels) {
     return static_cast<const std::uint32_t*>(static_cast<void*>(pixels.get()));
 }
 
@@ -329,7 +332,7 @@ const std::uint32_t* wordsOf(const Bytes& pixels) {
 // where it has any.
 std::optional<std::string> wholePng(const Graphviz& graphviz, const Cgraph& g, int width,
                                     int height, int stride) {
-    const Bytes page = zeroed(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    const Zeroed page(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     if (!drawn(graphviz, g, page.get(), width, height, stride, 0)) return std::nullopt;
     // An ARGB32 row is whole words.
     return encoded({wordsOf(page), width, height, stride / 4});
@@ -356,9 +359,9 @@ std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g
     const bool banded = agnnodes(g.get()) + agnedges(g.get()) <= bandedObjects;
     const int rows = banded ? static_cast<int>(bandBytes / rowBytes) : height;
     if (rows >= height || rows < 1) return wholePng(graphviz, g, width, height, stride);
-    const Bytes band = zeroed(rowBytes * static_cast<std::size_t>(rows));
+    const Zeroed band(rowBytes * static_cast<std::size_t>(rows));
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    Greys greys{width, zeroed(count), zeroed(count)};
+    Greys greys{width, Zeroed(count), Zeroed(count)};
     // Draws and adds the band from `top`; its channels, or nothing where
     // Graphviz or cairo could not draw it.
     const auto added = [&](int top) -> std::optional<Channels> {
