@@ -1,6 +1,7 @@
 // A picture in pixels made fast: Graphviz's cairo renderer draws a laid-out
-// graph onto an image surface held here, and libpng compresses it at a zlib
-// level and filter chosen for speed.
+// graph band by band onto an image surface held here, and libpng compresses
+// the bands drawn, in a thread beside, at a zlib level and filter chosen for
+// speed.
 #ifndef PICTURE_RASTER_H
 #define PICTURE_RASTER_H
 
