@@ -341,12 +341,29 @@ public:
     // within the frame.
     bool keepsClear(const Route& route, std::size_t from, std::size_t to) const {
         if (route.size() < 4) return false;
+        // A curve stays within the box of its control points: the obstacles
+        // whose boxes lie beyond it, most of them, are not tried point by
+        // point. A point to spare for rounding.
+        Point low = route.front();
+        Point high = low;
+        for (const Point& p : route) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+        std::vector<const Obstacle*> nearby;
+        for (std::size_t v = 0; v < near.size(); ++v) {
+            const Obstacle& o = near.of(v);
+            if (v != from && v != to && o.high.x > low.x - 1 && o.low.x < high.x + 1 &&
+                o.high.y > low.y - 1 && o.low.y < high.y + 1)
+                nearby.push_back(&o);
+        }
         for (std::size_t i = 0; i + 3 < route.size(); i += 3)
             for (int s = 0; s <= 32; ++s) {
                 const Point p = along(&route[i], s / 32.0);
                 if (p.x < 0 || p.y < 0 || p.x > figure.width || p.y > figure.height) return false;
-                for (std::size_t v = 0; v < near.size(); ++v)
-                    if (v != from && v != to && inside(p, near.of(v))) return false;
+                if (std::any_of(nearby.begin(), nearby.end(),
+                                [p](const Obstacle* o) { return inside(p, *o); }))
+                    return false;
             }
         return true;
     }

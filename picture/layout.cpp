@@ -528,12 +528,36 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
             ++endCount[static_cast<std::size_t>(ends[k].from)];
             ++endCount[static_cast<std::size_t>(ends[k].to)];
         }
+    // Spreading one vertex's ends moves those routes alone: they are
+    // spread in place and put back where that adds a fault, where a copy of
+    // every route for each vertex and gap took more than the spreading.
+    std::vector<std::vector<std::size_t>> routesAt(layout.at.size());
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        if (!layout.routes[k].empty()) {
+            routesAt[static_cast<std::size_t>(ends[k].from)].push_back(k);
+            if (ends[k].to != ends[k].from)
+                routesAt[static_cast<std::size_t>(ends[k].to)].push_back(k);
+        }
+    Figure was;
+    was.at = layout.at;
+    was.size = layout.size;
+    Figure is = was;
+    std::vector<Ends> endsThere;
     for (const auto& [apart, mixedShare] : gaps)
         for (std::size_t v = 0; v < layout.at.size(); ++v) {
             if (endCount[v] < 2) continue;
-            Layout spread = layout;
-            spreadEnds(spread, ends, apart, mixedShare, static_cast<int>(v));
-            if (crossingsAdded(layout, spread, ends) <= 0) layout = std::move(spread);
+            was.routes.clear();
+            endsThere.clear();
+            for (const std::size_t k : routesAt[v]) {
+                was.routes.push_back(layout.routes[k]);
+                endsThere.push_back(ends[k]);
+            }
+            spreadEnds(layout, ends, apart, mixedShare, static_cast<int>(v));
+            is.routes.clear();
+            for (const std::size_t k : routesAt[v]) is.routes.push_back(layout.routes[k]);
+            if (crossingsAdded(was, is, endsThere) <= 0) continue;
+            for (std::size_t i = 0; i < routesAt[v].size(); ++i)
+                layout.routes[routesAt[v][i]] = was.routes[i];
         }
     Layout square = layout;
     meetSquarely(square, ends, M_PI / 3);
