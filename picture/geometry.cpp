@@ -35,12 +35,9 @@ Point onOutline(Point centre, Point size, double angle) {
     return {centre.x + size.x / 2 * std::cos(angle), centre.y + size.y / 2 * std::sin(angle)};
 }
 
-// Whether `p` lies within the ellipse of a vertex, or nearer its outline
-// than `clearance`: a line that grazes a vertex reads as joining it.
-bool near(Point p, Point centre, Point size, double clearance) {
-    if (std::abs(p.x - centre.x) >= size.x / 2 + clearance ||
-        std::abs(p.y - centre.y) >= size.y / 2 + clearance)
-        return false;
+// Whether `p`, within the box of a vertex grown by `clearance`, lies within
+// its ellipse or nearer its outline than that.
+bool nearWithinBox(Point p, Point centre, Point size, double clearance) {
     // Outside the ellipse grown r times, p lies at least r - 1 times its
     // shorter half-axis from the outline: most points within the box are
     // settled so, without the search below.
@@ -67,6 +64,15 @@ bool near(Point p, Point centre, Point size, double clearance) {
         (nearerAtA ? high : low) = nearerAtA ? b : a;
     }
     return distance(p, onOutline(centre, size, (low + high) / 2)) < clearance;
+}
+
+// Whether `p` lies within the ellipse of a vertex, or nearer its outline
+// than `clearance`: a line that grazes a vertex reads as joining it. Most
+// points tried lie beyond the box, which is settled here, inline.
+inline bool near(Point p, Point centre, Point size, double clearance) {
+    return std::abs(p.x - centre.x) < size.x / 2 + clearance &&
+           std::abs(p.y - centre.y) < size.y / 2 + clearance &&
+           nearWithinBox(p, centre, size, clearance);
 }
 
 // Points along the piece of a route from its point `first` no farther
