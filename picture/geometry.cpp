@@ -186,18 +186,22 @@ public:
     }
 };
 
-// The outline of a vertex of `size`, measured once for as long as the
-// vertices measured after it share that size, as most of a drawing's do:
-// measuring takes hundreds of square roots, and the ends are spread one
-// vertex at a time, over and over.
+// The outline of a vertex of `size`, measured once for all the vertices of
+// that size: measuring takes hundreds of square roots, the ends are spread
+// one vertex at a time, over and over, and a drawing's vertices come in a
+// few sizes, by the digits of their labels. The sizes measured last are kept.
 const Outline& outlineOf(Point size) {
-    thread_local std::optional<Outline> outline;
-    thread_local Point measured;
-    if (!outline || size.x != measured.x || size.y != measured.y) {
-        outline.emplace(size);
-        measured = size;
-    }
-    return *outline;
+    const std::size_t kept = 8;
+    thread_local std::vector<std::pair<Point, Outline>> measured;
+    thread_local std::size_t oldest = 0;
+    measured.reserve(kept);  // what was handed out stays where it is
+    for (const auto& [of, outline] : measured)
+        if (of.x == size.x && of.y == size.y) return outline;
+    if (measured.size() < kept) return measured.emplace_back(size, Outline(size)).second;
+    measured[oldest] = {size, Outline(size)};
+    const Outline& outline = measured[oldest].second;
+    oldest = (oldest + 1) % kept;
+    return outline;
 }
 
 // The angles of the ends `round` an `outline`, moved apart until each two
