@@ -159,32 +159,58 @@ public:
         const std::size_t n = corners.size();
         const std::size_t source = n;
         const std::size_t target = n + 1;
-        std::vector<double> far(n + 2, std::numeric_limits<double>::infinity());
+        const double unknown = std::numeric_limits<double>::infinity();
+        // By node, the shortest way found to it and the key it was queued
+        // by; the way straight from the start is not among them until it is
+        // settled.
+        std::vector<double> far(n + 2, unknown);
+        std::vector<double> queuedBy(n + 2, unknown);
         std::vector<std::size_t> before(n + 2, n + 2);
         using Entry = std::pair<double, std::size_t>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
         const auto left = [&](std::size_t i) {
             return i == target ? 0 : length(minus(end, at(i)));
         };
+        // Whether the start sees a corner that faces it is settled only once
+        // the straight way to it comes first in the queue, or loses to a
+        // shorter one: the search takes few of hundreds of corners, and
+        // settling them all took most of its time. The search goes as if it
+        // had been settled at once: until then, a longer way to that corner
+        // may be queued and is passed over once the straight way is taken.
+        std::vector<double> straight(n, unknown);
+        std::vector<double> straightKey(n, unknown);
+        std::vector<Entry> first;
         for (std::size_t i = 0; i < n; ++i)
-            if (tangent(i, start) && clear(start, at(i), from, to)) {
-                far[i] = length(minus(at(i), start));
-                before[i] = source;
-                open.push({far[i] + left(i), i});
+            if (tangent(i, start)) {
+                straight[i] = length(minus(at(i), start));
+                straightKey[i] = straight[i] + left(i);
+                first.emplace_back(straightKey[i], i);
             }
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open(std::greater<>{},
+                                                                            std::move(first));
         std::vector<bool> done(n + 2, false);
         while (!open.empty()) {
-            const std::size_t i = open.top().second;
+            const auto [key, i] = open.top();
             open.pop();
             if (i == target) break;
             if (done[i]) continue;
+            if (i < n && straight[i] != unknown) {
+                if (straight[i] <= far[i] && clear(start, at(i), from, to)) {
+                    far[i] = straight[i];
+                    queuedBy[i] = straightKey[i];
+                    before[i] = source;
+                }
+                straight[i] = unknown;
+            }
+            // The straight way to a corner the start does not see.
+            if (key != queuedBy[i]) continue;
             done[i] = true;
             const double d = far[i];
             const auto relax = [&](std::size_t j, double to) {
                 if (d + to >= far[j]) return;
                 far[j] = d + to;
+                queuedBy[j] = far[j] + left(j);
                 before[j] = i;
-                open.push({far[j] + left(j), j});
+                open.push({queuedBy[j], j});
             };
             if (tangent(i, end) && clear(at(i), end, from, to))
                 relax(target, length(minus(end, at(i))));
