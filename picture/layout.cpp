@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "fixed_places.h"
@@ -594,34 +597,69 @@ std::optional<Layout> placedStraight(const Graphviz& graphviz, const Dialogue& d
 }
 
 // A layout's figure as text, to be handed from a child process, and read
-// back into a layout of the same graph.
+// back into a layout of the same graph: each number to ten digits, as
+// printf's %.10g writes it, without a stream's cost for each of thousands.
 std::string encoded(const Figure& figure) {
-    std::ostringstream text;
-    text.precision(10);
-    text << figure.width << ' ' << figure.height << '\n';
-    for (std::size_t v = 0; v < figure.at.size(); ++v)
-        text << figure.at[v].x << ' ' << figure.at[v].y << ' ' << figure.size[v].x << ' '
-             << figure.size[v].y << '\n';
-    for (const Route& route : figure.routes) {
-        text << route.size();
-        for (const Point& p : route) text << ' ' << p.x << ' ' << p.y;
-        text << '\n';
+    std::string text;
+    const auto add = [&text](char before, double value) {
+        std::array<char, 32> digits{};
+        const auto written =
+            std::to_chars(digits.begin(), digits.end(), value, std::chars_format::general, 10);
+        if (before != '\0') text += before;
+        text.append(digits.data(), written.ptr);
+    };
+    add('\0', figure.width);
+    add(' ', figure.height);
+    for (std::size_t v = 0; v < figure.at.size(); ++v) {
+        add('\n', figure.at[v].x);
+        add(' ', figure.at[v].y);
+        add(' ', figure.size[v].x);
+        add(' ', figure.size[v].y);
     }
-    return text.str();
+    text += '\n';
+    for (const Route& route : figure.routes) {
+        text += std::to_string(route.size());
+        for (const Point& p : route) {
+            add(' ', p.x);
+            add(' ', p.y);
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 bool decode(const std::string& bytes, Figure& figure) {
-    std::istringstream text(bytes);
-    text >> figure.width >> figure.height;
-    for (std::size_t v = 0; v < figure.at.size(); ++v)
-        text >> figure.at[v].x >> figure.at[v].y >> figure.size[v].x >> figure.size[v].y;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    bool whole = true;
+    // The next number, past the white space before it, as a stream reads
+    // it; a stream takes no infinity, nor what is not a number.
+    const auto next = [&](auto& value) {
+        while (at != end && std::isspace(static_cast<unsigned char>(*at)) != 0) ++at;
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if constexpr (std::is_floating_point_v<std::decay_t<decltype(value)>>)
+            whole = whole && std::isfinite(value);
+        whole = whole && read.ec == std::errc();
+        at = read.ptr;
+    };
+    next(figure.width);
+    next(figure.height);
+    for (std::size_t v = 0; v < figure.at.size(); ++v) {
+        next(figure.at[v].x);
+        next(figure.at[v].y);
+        next(figure.size[v].x);
+        next(figure.size[v].y);
+    }
     for (Route& route : figure.routes) {
         std::size_t count = 0;
-        text >> count;
-        route.assign(text ? count : 0, Point{});
-        for (Point& p : route) text >> p.x >> p.y;
+        next(count);
+        route.assign(whole ? count : 0, Point{});
+        for (Point& p : route) {
+            next(p.x);
+            next(p.y);
+        }
     }
-    return !text.fail();
+    return whole;
 }
 
 // An edge over a vertex, vertices over one another, opposite edges drawn as
