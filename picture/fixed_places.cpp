@@ -171,11 +171,11 @@ public:
             return i == target ? 0 : length(minus(end, at(i)));
         };
         // Whether the start sees a corner that faces it is settled only once
-        // the straight way to it comes first in the queue, or loses to a
-        // shorter one: the search takes few of hundreds of corners, and
-        // settling them all took most of its time. The search goes as if it
-        // had been settled at once: until then, a longer way to that corner
-        // may be queued and is passed over once the straight way is taken.
+        // the straight way to it comes first in the queue: the search comes
+        // to few of the hundreds of corners, and settling them all first took
+        // most of its time. It goes as if they had been settled first: a
+        // longer way to a corner queued before its straight way is settled
+        // is passed over once the straight way is taken.
         std::vector<double> straight(n, unknown);
         std::vector<double> straightKey(n, unknown);
         std::vector<Entry> first;

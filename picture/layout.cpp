@@ -603,8 +603,8 @@ std::string encoded(const Figure& figure) {
     std::string text;
     const auto add = [&text](char before, double value) {
         std::array<char, 32> digits{};
-        const auto written =
-            std::to_chars(digits.begin(), digits.end(), value, std::chars_format::general, 10);
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                           std::chars_format::general, 10);
         if (before != '\0') text += before;
         text.append(digits.data(), written.ptr);
     };
