@@ -159,58 +159,36 @@ public:
         const std::size_t n = corners.size();
         const std::size_t source = n;
         const std::size_t target = n + 1;
-        const double unknown = std::numeric_limits<double>::infinity();
-        // By node, the shortest way found to it and the key it was queued
-        // by; the way straight from the start is not among them until it is
-        // settled.
-        std::vector<double> far(n + 2, unknown);
-        std::vector<double> queuedBy(n + 2, unknown);
-        std::vector<std::size_t> before(n + 2, n + 2);
-        using Entry = std::pair<double, std::size_t>;
+        Ways ways{std::vector<double>(n + 2, unknown),
+                  std::vector<double>(n + 2, unknown),
+                  std::vector<std::size_t>(n + 2, n + 2),
+                  {},
+                  {}};
+        std::vector<double>& far = ways.far;
+        std::vector<std::size_t>& before = ways.before;
         const auto left = [&](std::size_t i) {
             return i == target ? 0 : length(minus(end, at(i)));
         };
-        // Whether the start sees a corner that faces it is settled only once
-        // the straight way to it comes first in the queue: the search comes
-        // to few of the hundreds of corners, and settling them all first took
-        // most of its time. It goes as if they had been settled first: a
-        // longer way to a corner queued before its straight way is settled
-        // is passed over once the straight way is taken.
-        std::vector<double> straight(n, unknown);
-        std::vector<double> straightKey(n, unknown);
-        std::vector<Entry> first;
-        for (std::size_t i = 0; i < n; ++i)
-            if (tangent(i, start)) {
-                straight[i] = length(minus(at(i), start));
-                straightKey[i] = straight[i] + left(i);
-                first.emplace_back(straightKey[i], i);
-            }
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open(std::greater<>{},
-                                                                            std::move(first));
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open(
+            std::greater<>{}, straightWays(ways, start, end));
         std::vector<bool> done(n + 2, false);
         while (!open.empty()) {
-            const auto [key, i] = open.top();
+            const double key = open.top().first;
+            const std::size_t i = open.top().second;
             open.pop();
             if (i == target) break;
             if (done[i]) continue;
-            if (i < n && straight[i] != unknown) {
-                if (straight[i] <= far[i] && clear(start, at(i), from, to)) {
-                    far[i] = straight[i];
-                    queuedBy[i] = straightKey[i];
-                    before[i] = source;
-                }
-                straight[i] = unknown;
-            }
+            settle(ways, i, start, from, to);
             // The straight way to a corner the start does not see.
-            if (key != queuedBy[i]) continue;
+            if (key != ways.queuedBy[i]) continue;
             done[i] = true;
             const double d = far[i];
             const auto relax = [&](std::size_t j, double to) {
                 if (d + to >= far[j]) return;
                 far[j] = d + to;
-                queuedBy[j] = far[j] + left(j);
+                ways.queuedBy[j] = far[j] + left(j);
                 before[j] = i;
-                open.push({queuedBy[j], j});
+                open.push({ways.queuedBy[j], j});
             };
             if (tangent(i, end) && clear(at(i), end, from, to))
                 relax(target, length(minus(end, at(i))));
@@ -245,6 +223,51 @@ private:
     static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     // By corner, the corners it sees, once found.
     mutable std::vector<std::optional<std::vector<std::size_t>>> lines;
+    static constexpr double unknown = std::numeric_limits<double>::infinity();
+
+    // A search's ways, by node: the shortest found so far, the key it was
+    // queued by and the node before it on that way. The straight way from
+    // the start to each corner that faces it, and its key, are not among
+    // them until settled.
+    struct Ways {
+        std::vector<double> far, queuedBy;
+        std::vector<std::size_t> before;
+        std::vector<double> straight, straightKey;
+    };
+    using Entry = std::pair<double, std::size_t>;
+
+    // The straight ways from `start` to the corners that face it, queued
+    // for a search that ends at `end`. Whether the start sees a corner is
+    // settled only once the search comes to it: it comes to few of the
+    // hundreds of corners, and settling them all first took most of its
+    // time. It goes as if they had been settled first: a longer way to a
+    // corner, queued before its straight way is settled, is passed over
+    // once the straight way is taken.
+    std::vector<Entry> straightWays(Ways& ways, Point start, Point end) const {
+        ways.straight.assign(corners.size(), unknown);
+        ways.straightKey.assign(corners.size(), unknown);
+        std::vector<Entry> first;
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            if (tangent(i, start)) {
+                ways.straight[i] = length(minus(at(i), start));
+                ways.straightKey[i] = ways.straight[i] + length(minus(end, at(i)));
+                first.emplace_back(ways.straightKey[i], i);
+            }
+        return first;
+    }
+
+    // The straight way from `start` to node `i` taken, where it is one, the
+    // start sees that corner past every obstacle but those of `from` and
+    // `to`, and no way found is shorter.
+    void settle(Ways& ways, std::size_t i, Point start, std::size_t from, std::size_t to) const {
+        if (i >= corners.size() || ways.straight[i] == unknown) return;
+        if (ways.straight[i] <= ways.far[i] && clear(start, at(i), from, to)) {
+            ways.far[i] = ways.straight[i];
+            ways.queuedBy[i] = ways.straightKey[i];
+            ways.before[i] = corners.size();
+        }
+        ways.straight[i] = unknown;
+    }
 
     const std::vector<std::size_t>& linesOf(std::size_t i) const {
         if (!lines[i]) {

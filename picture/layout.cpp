@@ -479,6 +479,58 @@ void squareEachEnd(Layout& layout, const std::vector<Ends>& ends) {
     }
 }
 
+// The ends of the routes of `layout` spread round each vertex as far apart as
+// its outline holds them: the page's arrowhead's length, or less down to its
+// base's width, or that between the ends of one kind alone, or at the least
+// the length of the shortest arrowhead a picture has. A spread that brings a
+// route near a vertex it does not join is left undone.
+void spreadAtEachVertex(Figure& layout, const std::vector<Ends>& ends) {
+    const double gap = endGap(layout);
+    const std::array<std::pair<double, double>, 7> gaps{{{gap, 1},
+                                                         {0.85 * gap, 1},
+                                                         {0.7 * gap, 1},
+                                                         {gap, 0.5},
+                                                         {0.85 * gap, 0.5},
+                                                         {arrowLength, 1},
+                                                         {arrowLength, 0.5}}};
+    // A vertex with one route's end or none has nothing to spread. Spreading
+    // one vertex's ends moves those routes alone: they are spread in place
+    // and put back where that adds a fault, where a copy of every route for
+    // each vertex and gap took more than the spreading.
+    std::vector<int> endCount(layout.at.size(), 0);
+    std::vector<std::vector<std::size_t>> routesAt(layout.at.size());
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        if (!layout.routes[k].empty()) {
+            const auto from = static_cast<std::size_t>(ends[k].from);
+            const auto to = static_cast<std::size_t>(ends[k].to);
+            ++endCount[from];
+            ++endCount[to];
+            routesAt[from].push_back(k);
+            if (to != from) routesAt[to].push_back(k);
+        }
+    Figure was;
+    was.at = layout.at;
+    was.size = layout.size;
+    Figure is = was;
+    std::vector<Ends> endsThere;
+    for (const auto& [apart, mixedShare] : gaps)
+        for (std::size_t v = 0; v < layout.at.size(); ++v) {
+            if (endCount[v] < 2) continue;
+            was.routes.clear();
+            endsThere.clear();
+            for (const std::size_t k : routesAt[v]) {
+                was.routes.push_back(layout.routes[k]);
+                endsThere.push_back(ends[k]);
+            }
+            spreadEnds(layout, ends, apart, mixedShare, static_cast<int>(v));
+            is.routes.clear();
+            for (const std::size_t k : routesAt[v]) is.routes.push_back(layout.routes[k]);
+            if (crossingsAdded(was, is, endsThere) <= 0) continue;
+            for (std::size_t i = 0; i < routesAt[v].size(); ++i)
+                layout.routes[routesAt[v][i]] = was.routes[i];
+        }
+}
+
 // The whole graph placed by `engine`, the ends of its routes spread round
 // each vertex.
 std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine,
@@ -509,59 +561,10 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
         layout.width = drawn.width;
         layout.height = drawn.height;
     }
-    // The ends spread round each vertex as far apart as its outline holds
-    // them: the page's arrowhead's length, or less down to its base's width,
-    // or that between the ends of one kind alone, or at the least the
-    // length of the shortest arrowhead a picture has; then a route that
-    // grazes its vertex turned to meet it square. A step that brings a route
-    // near a vertex it does not join is left undone.
+    // The ends spread round each vertex, then a route that grazes its vertex
+    // turned to meet it square, where that brings it near no other vertex.
     const std::vector<Ends> ends = endsOf(dialogue);
-    const double gap = endGap(layout);
-    const std::array<std::pair<double, double>, 7> gaps{{{gap, 1},
-                                                         {0.85 * gap, 1},
-                                                         {0.7 * gap, 1},
-                                                         {gap, 0.5},
-                                                         {0.85 * gap, 0.5},
-                                                         {arrowLength, 1},
-                                                         {arrowLength, 0.5}}};
-    // A vertex with one route's end or none has nothing to spread.
-    std::vector<int> endCount(layout.at.size(), 0);
-    for (std::size_t k = 0; k < ends.size(); ++k)
-        if (!layout.routes[k].empty()) {
-            ++endCount[static_cast<std::size_t>(ends[k].from)];
-            ++endCount[static_cast<std::size_t>(ends[k].to)];
-        }
-    // Spreading one vertex's ends moves those routes alone: they are
-    // spread in place and put back where that adds a fault, where a copy of
-    // every route for each vertex and gap took more than the spreading.
-    std::vector<std::vector<std::size_t>> routesAt(layout.at.size());
-    for (std::size_t k = 0; k < ends.size(); ++k)
-        if (!layout.routes[k].empty()) {
-            routesAt[static_cast<std::size_t>(ends[k].from)].push_back(k);
-            if (ends[k].to != ends[k].from)
-                routesAt[static_cast<std::size_t>(ends[k].to)].push_back(k);
-        }
-    Figure was;
-    was.at = layout.at;
-    was.size = layout.size;
-    Figure is = was;
-    std::vector<Ends> endsThere;
-    for (const auto& [apart, mixedShare] : gaps)
-        for (std::size_t v = 0; v < layout.at.size(); ++v) {
-            if (endCount[v] < 2) continue;
-            was.routes.clear();
-            endsThere.clear();
-            for (const std::size_t k : routesAt[v]) {
-                was.routes.push_back(layout.routes[k]);
-                endsThere.push_back(ends[k]);
-            }
-            spreadEnds(layout, ends, apart, mixedShare, static_cast<int>(v));
-            is.routes.clear();
-            for (const std::size_t k : routesAt[v]) is.routes.push_back(layout.routes[k]);
-            if (crossingsAdded(was, is, endsThere) <= 0) continue;
-            for (std::size_t i = 0; i < routesAt[v].size(); ++i)
-                layout.routes[routesAt[v][i]] = was.routes[i];
-        }
+    spreadAtEachVertex(layout, ends);
     Layout square = layout;
     meetSquarely(square, ends, M_PI / 3);
     if (crossingsAdded(layout, square, ends) <= 0) layout = square;
