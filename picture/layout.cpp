@@ -494,9 +494,9 @@ void spreadAtEachVertex(Figure& layout, const std::vector<Ends>& ends) {
                                                          {arrowLength, 1},
                                                          {arrowLength, 0.5}}};
     // A vertex with one route's end or none has nothing to spread. Spreading
-    // one vertex's ends moves those routes alone: they are spread in place
-    // and put back where that adds a fault, where a copy of every route for
-    // each vertex and gap took more than the spreading.
+    // one vertex's ends moves those routes alone: they are spread on a figure
+    // of their own and kept where that adds no fault, where a copy of every
+    // route for each vertex and gap took more than the spreading.
     std::vector<int> endCount(layout.at.size(), 0);
     std::vector<std::vector<std::size_t>> routesAt(layout.at.size());
     for (std::size_t k = 0; k < ends.size(); ++k)
@@ -522,12 +522,11 @@ void spreadAtEachVertex(Figure& layout, const std::vector<Ends>& ends) {
                 was.routes.push_back(layout.routes[k]);
                 endsThere.push_back(ends[k]);
             }
-            spreadEnds(layout, ends, apart, mixedShare, static_cast<int>(v));
-            is.routes.clear();
-            for (const std::size_t k : routesAt[v]) is.routes.push_back(layout.routes[k]);
-            if (crossingsAdded(was, is, endsThere) <= 0) continue;
+            is.routes = was.routes;
+            spreadEnds(is, endsThere, apart, mixedShare, static_cast<int>(v));
+            if (crossingsAdded(was, is, endsThere) > 0) continue;
             for (std::size_t i = 0; i < routesAt[v].size(); ++i)
-                layout.routes[routesAt[v][i]] = was.routes[i];
+                layout.routes[routesAt[v][i]] = is.routes[i];
         }
 }
 
