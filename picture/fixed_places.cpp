@@ -159,32 +159,36 @@ public:
         const std::size_t n = corners.size();
         const std::size_t source = n;
         const std::size_t target = n + 1;
-        std::vector<double> far(n + 2, std::numeric_limits<double>::infinity());
-        std::vector<std::size_t> before(n + 2, n + 2);
-        using Entry = std::pair<double, std::size_t>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+        Ways ways{std::vector<double>(n + 2, unknown),
+                  std::vector<double>(n + 2, unknown),
+                  std::vector<std::size_t>(n + 2, n + 2),
+                  {},
+                  {}};
+        std::vector<double>& far = ways.far;
+        std::vector<std::size_t>& before = ways.before;
         const auto left = [&](std::size_t i) {
             return i == target ? 0 : length(minus(end, at(i)));
         };
-        for (std::size_t i = 0; i < n; ++i)
-            if (tangent(i, start) && clear(start, at(i), from, to)) {
-                far[i] = length(minus(at(i), start));
-                before[i] = source;
-                open.push({far[i] + left(i), i});
-            }
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open(
+            std::greater<>{}, straightWays(ways, start, end));
         std::vector<bool> done(n + 2, false);
         while (!open.empty()) {
+            const double key = open.top().first;
             const std::size_t i = open.top().second;
             open.pop();
             if (i == target) break;
             if (done[i]) continue;
+            settle(ways, i, start, from, to);
+            // The straight way to a corner the start does not see.
+            if (key != ways.queuedBy[i]) continue;
             done[i] = true;
             const double d = far[i];
             const auto relax = [&](std::size_t j, double to) {
                 if (d + to >= far[j]) return;
                 far[j] = d + to;
+                ways.queuedBy[j] = far[j] + left(j);
                 before[j] = i;
-                open.push({far[j] + left(j), j});
+                open.push({ways.queuedBy[j], j});
             };
             if (tangent(i, end) && clear(at(i), end, from, to))
                 relax(target, length(minus(end, at(i))));
@@ -219,6 +223,51 @@ private:
     static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     // By corner, the corners it sees, once found.
     mutable std::vector<std::optional<std::vector<std::size_t>>> lines;
+    static constexpr double unknown = std::numeric_limits<double>::infinity();
+
+    // A search's ways, by node: the shortest found so far, the key it was
+    // queued by and the node before it on that way. The straight way from
+    // the start to each corner that faces it, and its key, are not among
+    // them until settled.
+    struct Ways {
+        std::vector<double> far, queuedBy;
+        std::vector<std::size_t> before;
+        std::vector<double> straight, straightKey;
+    };
+    using Entry = std::pair<double, std::size_t>;
+
+    // The straight ways from `start` to the corners that face it, queued
+    // for a search that ends at `end`. Whether the start sees a corner is
+    // settled only once the search comes to it: it comes to few of the
+    // hundreds of corners, and settling them all first took most of its
+    // time. It goes as if they had been settled first: a longer way to a
+    // corner, queued before its straight way is settled, is passed over
+    // once the straight way is taken.
+    std::vector<Entry> straightWays(Ways& ways, Point start, Point end) const {
+        ways.straight.assign(corners.size(), unknown);
+        ways.straightKey.assign(corners.size(), unknown);
+        std::vector<Entry> first;
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            if (tangent(i, start)) {
+                ways.straight[i] = length(minus(at(i), start));
+                ways.straightKey[i] = ways.straight[i] + length(minus(end, at(i)));
+                first.emplace_back(ways.straightKey[i], i);
+            }
+        return first;
+    }
+
+    // The straight way from `start` to node `i` taken, where it is one, the
+    // start sees that corner past every obstacle but those of `from` and
+    // `to`, and no way found is shorter.
+    void settle(Ways& ways, std::size_t i, Point start, std::size_t from, std::size_t to) const {
+        if (i >= corners.size() || ways.straight[i] == unknown) return;
+        if (ways.straight[i] <= ways.far[i] && clear(start, at(i), from, to)) {
+            ways.far[i] = ways.straight[i];
+            ways.queuedBy[i] = ways.straightKey[i];
+            ways.before[i] = corners.size();
+        }
+        ways.straight[i] = unknown;
+    }
 
     const std::vector<std::size_t>& linesOf(std::size_t i) const {
         if (!lines[i]) {
@@ -341,12 +390,29 @@ public:
     // within the frame.
     bool keepsClear(const Route& route, std::size_t from, std::size_t to) const {
         if (route.size() < 4) return false;
+        // A curve stays within the box of its control points: the obstacles
+        // whose boxes lie beyond it, most of them, are not tried point by
+        // point. A point to spare for rounding.
+        Point low = route.front();
+        Point high = low;
+        for (const Point& p : route) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+        std::vector<const Obstacle*> nearby;
+        for (std::size_t v = 0; v < near.size(); ++v) {
+            const Obstacle& o = near.of(v);
+            if (v != from && v != to && o.high.x > low.x - 1 && o.low.x < high.x + 1 &&
+                o.high.y > low.y - 1 && o.low.y < high.y + 1)
+                nearby.push_back(&o);
+        }
         for (std::size_t i = 0; i + 3 < route.size(); i += 3)
             for (int s = 0; s <= 32; ++s) {
                 const Point p = along(&route[i], s / 32.0);
                 if (p.x < 0 || p.y < 0 || p.x > figure.width || p.y > figure.height) return false;
-                for (std::size_t v = 0; v < near.size(); ++v)
-                    if (v != from && v != to && inside(p, near.of(v))) return false;
+                if (std::any_of(nearby.begin(), nearby.end(),
+                                [p](const Obstacle* o) { return inside(p, *o); }))
+                    return false;
             }
         return true;
     }

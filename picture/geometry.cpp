@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
-#include <optional>
 #include <utility>
 
 namespace picture {
@@ -35,12 +34,9 @@ Point onOutline(Point centre, Point size, double angle) {
     return {centre.x + size.x / 2 * std::cos(angle), centre.y + size.y / 2 * std::sin(angle)};
 }
 
-// Whether `p` lies within the ellipse of a vertex, or nearer its outline
-// than `clearance`: a line that grazes a vertex reads as joining it.
-bool near(Point p, Point centre, Point size, double clearance) {
-    if (std::abs(p.x - centre.x) >= size.x / 2 + clearance ||
-        std::abs(p.y - centre.y) >= size.y / 2 + clearance)
-        return false;
+// Whether `p`, within the box of a vertex grown by `clearance`, lies within
+// its ellipse or nearer its outline than that.
+bool nearWithinBox(Point p, Point centre, Point size, double clearance) {
     // Outside the ellipse grown r times, p lies at least r - 1 times its
     // shorter half-axis from the outline: most points within the box are
     // settled so, without the search below.
@@ -69,17 +65,36 @@ bool near(Point p, Point centre, Point size, double clearance) {
     return distance(p, onOutline(centre, size, (low + high) / 2)) < clearance;
 }
 
-// Points along a route no farther apart than `spacing` on each of its
-// pieces, or 16 to a piece where that is closer.
-std::vector<Point> pointsAlong(const Route& route, double spacing = 1e9) {
+// Whether `p` lies within the ellipse of a vertex, or nearer its outline
+// than `clearance`: a line that grazes a vertex reads as joining it. Most
+// points tried lie beyond the box, which is settled here, inline.
+inline bool near(Point p, Point centre, Point size, double clearance) {
+    return std::abs(p.x - centre.x) < size.x / 2 + clearance &&
+           std::abs(p.y - centre.y) < size.y / 2 + clearance &&
+           nearWithinBox(p, centre, size, clearance);
+}
+
+// Points along the piece of a route from its point `first` no farther
+// apart than `spacing`, or 16 to the piece where that is closer, in `points`.
+void pointsAlong(const Route& route, std::size_t first, double spacing,
+                 std::vector<Point>& points) {
+    // A piece is no longer than the polygon of its control points.
+    const Point* piece = &route[first];
+    const double length =
+        distance(piece[0], piece[1]) + distance(piece[1], piece[2]) + distance(piece[2], piece[3]);
+    const int steps = std::max(16, static_cast<int>(std::ceil(length / spacing)));
+    points.resize(static_cast<std::size_t>(steps) + 1);
+    for (int s = 0; s <= steps; ++s)
+        points[static_cast<std::size_t>(s)] = along(piece, 1.0 * s / steps);
+}
+
+// Points along a route, 16 to each of its pieces.
+std::vector<Point> pointsAlong(const Route& route) {
     std::vector<Point> points;
+    std::vector<Point> ofPiece;
     for (std::size_t i = 0; i + 3 < route.size(); i += 3) {
-        // A piece is no longer than the polygon of its control points.
-        const double length = distance(route[i], route[i + 1]) +
-                              distance(route[i + 1], route[i + 2]) +
-                              distance(route[i + 2], route[i + 3]);
-        const int steps = std::max(16, static_cast<int>(std::ceil(length / spacing)));
-        for (int s = 0; s <= steps; ++s) points.push_back(along(&route[i], 1.0 * s / steps));
+        pointsAlong(route, i, 1e9, ofPiece);
+        points.insert(points.end(), ofPiece.begin(), ofPiece.end());
     }
     return points;
 }
@@ -170,6 +185,24 @@ public:
     }
 };
 
+// The outline of a vertex of `size`, measured once for all the vertices of
+// that size: measuring takes hundreds of square roots, the ends are spread
+// one vertex at a time, over and over, and a drawing's vertices come in a
+// few sizes, by the digits of their labels. The sizes measured last are kept.
+const Outline& outlineOf(Point size) {
+    const std::size_t kept = 8;
+    thread_local std::vector<std::pair<Point, Outline>> measured;
+    thread_local std::size_t oldest = 0;
+    measured.reserve(kept);  // what was handed out stays where it is
+    for (const auto& [of, outline] : measured)
+        if (of.x == size.x && of.y == size.y) return outline;
+    if (measured.size() < kept) return measured.emplace_back(size, Outline(size)).second;
+    measured[oldest] = {size, Outline(size)};
+    const Outline& outline = measured[oldest].second;
+    oldest = (oldest + 1) % kept;
+    return outline;
+}
+
 // The angles of the ends `round` an `outline`, moved apart until each two
 // neighbours lie as far apart along it as they need. Says whether they could
 // be: where the outline is too short, they are left.
@@ -215,20 +248,12 @@ void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, doubl
                 int only) {
     const double mixed = mixedShare * gap;
     std::vector<std::vector<End>> at = endsAt(figure, ends, only);
-    // Measuring an outline takes hundreds of sines: most vertices share a
-    // size, and so the outline measured last.
-    std::optional<Outline> outline;
-    Point measured;
     for (std::size_t v = 0; v < at.size(); ++v) {
         std::vector<End>& round = at[v];
         const Point size = figure.size[v];
         if (only >= 0 && v != static_cast<std::size_t>(only)) continue;
         if (round.size() < 2) continue;
-        if (!outline || size.x != measured.x || size.y != measured.y) {
-            outline.emplace(size);
-            measured = size;
-        }
-        if (!spread(round, *outline, gap, mixed)) continue;
+        if (!spread(round, outlineOf(size), gap, mixed)) continue;
         for (const End& end : round) {
             Route& route = figure.routes[end.route];
             Point& p = end.last ? route.back() : route.front();
@@ -290,30 +315,43 @@ Route cutForArrowhead(Route route, double length) {
 
 int crossings(const Figure& figure, const std::vector<Ends>& ends) {
     int count = 0;
+    std::vector<bool> over(figure.at.size());
+    std::vector<std::size_t> nearby;
+    std::vector<Point> points;
     for (std::size_t k = 0; k < figure.routes.size(); ++k) {
-        // Close enough that no point of the route between two of them can
-        // come nearer a vertex than the clearance unseen.
-        const std::vector<Point> points = pointsAlong(figure.routes[k], clearance / 4);
-        if (points.empty()) continue;
-        // A vertex whose box, grown by the clearance, the route's box misses
-        // is passed over: most are.
-        Point low = points.front();
-        Point high = low;
-        for (const Point& p : points) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        const Route& route = figure.routes[k];
+        std::fill(over.begin(), over.end(), false);
+        for (std::size_t i = 0; i + 3 < route.size(); i += 3) {
+            // A piece lies within the box of its control points: a vertex
+            // whose box, grown by the clearance, that box misses, as most
+            // do, is passed over, with a point to spare for rounding.
+            Point low = route[i];
+            Point high = low;
+            for (std::size_t j = i + 1; j <= i + 3; ++j) {
+                low = {std::min(low.x, route[j].x), std::min(low.y, route[j].y)};
+                high = {std::max(high.x, route[j].x), std::max(high.y, route[j].y)};
+            }
+            nearby.clear();
+            for (std::size_t v = 0; v < figure.at.size(); ++v) {
+                if (over[v] || static_cast<int>(v) == ends[k].from ||
+                    static_cast<int>(v) == ends[k].to)
+                    continue;
+                const Point reach{figure.size[v].x / 2 + clearance + 1,
+                                  figure.size[v].y / 2 + clearance + 1};
+                if (figure.at[v].x + reach.x > low.x && figure.at[v].x - reach.x < high.x &&
+                    figure.at[v].y + reach.y > low.y && figure.at[v].y - reach.y < high.y)
+                    nearby.push_back(v);
+            }
+            if (nearby.empty()) continue;
+            // Close enough that no point of the piece between two of them
+            // can come nearer a vertex than the clearance unseen.
+            pointsAlong(route, i, clearance / 4, points);
+            for (const std::size_t v : nearby)
+                over[v] = std::any_of(points.begin(), points.end(), [&figure, v](Point p) {
+                    return near(p, figure.at[v], figure.size[v], clearance);
+                });
         }
-        for (std::size_t v = 0; v < figure.at.size(); ++v) {
-            if (static_cast<int>(v) == ends[k].from || static_cast<int>(v) == ends[k].to) continue;
-            const Point reach{figure.size[v].x / 2 + clearance, figure.size[v].y / 2 + clearance};
-            if (figure.at[v].x + reach.x <= low.x || figure.at[v].x - reach.x >= high.x ||
-                figure.at[v].y + reach.y <= low.y || figure.at[v].y - reach.y >= high.y)
-                continue;
-            const bool over = std::any_of(points.begin(), points.end(), [&figure, v](Point p) {
-                return near(p, figure.at[v], figure.size[v], clearance);
-            });
-            count += over ? 1 : 0;
-        }
+        count += static_cast<int>(std::count(over.begin(), over.end(), true));
     }
     return count;
 }
@@ -323,7 +361,7 @@ int crowdedEnds(const Figure& figure, const std::vector<Ends>& ends, double gap)
     int count = 0;
     for (std::size_t v = 0; v < at.size(); ++v) {
         if (at[v].size() < 2) continue;
-        const Outline outline(figure.size[v]);
+        const Outline& outline = outlineOf(figure.size[v]);
         for (std::size_t i = 0; i < at[v].size(); ++i)
             for (std::size_t j = i + 1; j < at[v].size(); ++j) {
                 if (at[v][i].last != at[v][j].last) continue;
@@ -343,6 +381,14 @@ int overlaps(const Figure& figure) {
     int count = 0;
     for (std::size_t u = 0; u < figure.at.size(); ++u)
         for (std::size_t v = u + 1; v < figure.at.size(); ++v) {
+            // Each point tried lies within its own vertex's box and must lie
+            // within the other's: two vertices whose boxes are apart, as
+            // most are, cannot overlap. A point to spare for rounding.
+            if (std::abs(figure.at[u].x - figure.at[v].x) >
+                    (figure.size[u].x + figure.size[v].x) / 2 + 1 ||
+                std::abs(figure.at[u].y - figure.at[v].y) >
+                    (figure.size[u].y + figure.size[v].y) / 2 + 1)
+                continue;
             bool found = within(figure.at[u], figure.at[v], figure.size[v]) ||
                          within(figure.at[v], figure.at[u], figure.size[u]);
             for (int s = 0; s < steps && !found; ++s) {

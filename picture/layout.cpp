@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "fixed_places.h"
@@ -476,6 +479,57 @@ void squareEachEnd(Layout& layout, const std::vector<Ends>& ends) {
     }
 }
 
+// The ends of the routes of `layout` spread round each vertex as far apart as
+// its outline holds them: the page's arrowhead's length, or less down to its
+// base's width, or that between the ends of one kind alone, or at the least
+// the length of the shortest arrowhead a picture has. A spread that brings a
+// route near a vertex it does not join is left undone.
+void spreadAtEachVertex(Figure& layout, const std::vector<Ends>& ends) {
+    const double gap = endGap(layout);
+    const std::array<std::pair<double, double>, 7> gaps{{{gap, 1},
+                                                         {0.85 * gap, 1},
+                                                         {0.7 * gap, 1},
+                                                         {gap, 0.5},
+                                                         {0.85 * gap, 0.5},
+                                                         {arrowLength, 1},
+                                                         {arrowLength, 0.5}}};
+    // A vertex with one route's end or none has nothing to spread. Spreading
+    // one vertex's ends moves those routes alone: they are spread on a figure
+    // of their own and kept where that adds no fault, where a copy of every
+    // route for each vertex and gap took more than the spreading.
+    std::vector<int> endCount(layout.at.size(), 0);
+    std::vector<std::vector<std::size_t>> routesAt(layout.at.size());
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        if (!layout.routes[k].empty()) {
+            const auto from = static_cast<std::size_t>(ends[k].from);
+            const auto to = static_cast<std::size_t>(ends[k].to);
+            ++endCount[from];
+            ++endCount[to];
+            routesAt[from].push_back(k);
+            if (to != from) routesAt[to].push_back(k);
+        }
+    Figure was;
+    was.at = layout.at;
+    was.size = layout.size;
+    Figure is = was;
+    std::vector<Ends> endsThere;
+    for (const auto& [apart, mixedShare] : gaps)
+        for (std::size_t v = 0; v < layout.at.size(); ++v) {
+            if (endCount[v] < 2) continue;
+            was.routes.clear();
+            endsThere.clear();
+            for (const std::size_t k : routesAt[v]) {
+                was.routes.push_back(layout.routes[k]);
+                endsThere.push_back(ends[k]);
+            }
+            is.routes = was.routes;
+            spreadEnds(is, endsThere, apart, mixedShare, static_cast<int>(v));
+            if (crossingsAdded(was, is, endsThere) > 0) continue;
+            for (std::size_t i = 0; i < routesAt[v].size(); ++i)
+                layout.routes[routesAt[v][i]] = is.routes[i];
+        }
+}
+
 // The whole graph placed by `engine`, the ends of its routes spread round
 // each vertex.
 std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine,
@@ -506,35 +560,10 @@ std::optional<Layout> placedWhole(const Graphviz& graphviz, const Engine& engine
         layout.width = drawn.width;
         layout.height = drawn.height;
     }
-    // The ends spread round each vertex as far apart as its outline holds
-    // them: the page's arrowhead's length, or less down to its base's width,
-    // or that between the ends of one kind alone, or at the least the
-    // length of the shortest arrowhead a picture has; then a route that
-    // grazes its vertex turned to meet it square. A step that brings a route
-    // near a vertex it does not join is left undone.
+    // The ends spread round each vertex, then a route that grazes its vertex
+    // turned to meet it square, where that brings it near no other vertex.
     const std::vector<Ends> ends = endsOf(dialogue);
-    const double gap = endGap(layout);
-    const std::array<std::pair<double, double>, 7> gaps{{{gap, 1},
-                                                         {0.85 * gap, 1},
-                                                         {0.7 * gap, 1},
-                                                         {gap, 0.5},
-                                                         {0.85 * gap, 0.5},
-                                                         {arrowLength, 1},
-                                                         {arrowLength, 0.5}}};
-    // A vertex with one route's end or none has nothing to spread.
-    std::vector<int> endCount(layout.at.size(), 0);
-    for (std::size_t k = 0; k < ends.size(); ++k)
-        if (!layout.routes[k].empty()) {
-            ++endCount[static_cast<std::size_t>(ends[k].from)];
-            ++endCount[static_cast<std::size_t>(ends[k].to)];
-        }
-    for (const auto& [apart, mixedShare] : gaps)
-        for (std::size_t v = 0; v < layout.at.size(); ++v) {
-            if (endCount[v] < 2) continue;
-            Layout spread = layout;
-            spreadEnds(spread, ends, apart, mixedShare, static_cast<int>(v));
-            if (crossingsAdded(layout, spread, ends) <= 0) layout = std::move(spread);
-        }
+    spreadAtEachVertex(layout, ends);
     Layout square = layout;
     meetSquarely(square, ends, M_PI / 3);
     if (crossingsAdded(layout, square, ends) <= 0) layout = square;
@@ -570,34 +599,69 @@ std::optional<Layout> placedStraight(const Graphviz& graphviz, const Dialogue& d
 }
 
 // A layout's figure as text, to be handed from a child process, and read
-// back into a layout of the same graph.
+// back into a layout of the same graph: each number to ten digits, as
+// printf's %.10g writes it, without a stream's cost for each of thousands.
 std::string encoded(const Figure& figure) {
-    std::ostringstream text;
-    text.precision(10);
-    text << figure.width << ' ' << figure.height << '\n';
-    for (std::size_t v = 0; v < figure.at.size(); ++v)
-        text << figure.at[v].x << ' ' << figure.at[v].y << ' ' << figure.size[v].x << ' '
-             << figure.size[v].y << '\n';
-    for (const Route& route : figure.routes) {
-        text << route.size();
-        for (const Point& p : route) text << ' ' << p.x << ' ' << p.y;
-        text << '\n';
+    std::string text;
+    const auto add = [&text](char before, double value) {
+        std::array<char, 32> digits{};
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                           std::chars_format::general, 10);
+        if (before != '\0') text += before;
+        text.append(digits.data(), written.ptr);
+    };
+    add('\0', figure.width);
+    add(' ', figure.height);
+    for (std::size_t v = 0; v < figure.at.size(); ++v) {
+        add('\n', figure.at[v].x);
+        add(' ', figure.at[v].y);
+        add(' ', figure.size[v].x);
+        add(' ', figure.size[v].y);
     }
-    return text.str();
+    text += '\n';
+    for (const Route& route : figure.routes) {
+        text += std::to_string(route.size());
+        for (const Point& p : route) {
+            add(' ', p.x);
+            add(' ', p.y);
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 bool decode(const std::string& bytes, Figure& figure) {
-    std::istringstream text(bytes);
-    text >> figure.width >> figure.height;
-    for (std::size_t v = 0; v < figure.at.size(); ++v)
-        text >> figure.at[v].x >> figure.at[v].y >> figure.size[v].x >> figure.size[v].y;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    bool whole = true;
+    // The next number, past the white space before it, as a stream reads
+    // it; a stream takes no infinity, nor what is not a number.
+    const auto next = [&](auto& value) {
+        while (at != end && std::isspace(static_cast<unsigned char>(*at)) != 0) ++at;
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if constexpr (std::is_floating_point_v<std::decay_t<decltype(value)>>)
+            whole = whole && std::isfinite(value);
+        whole = whole && read.ec == std::errc();
+        at = read.ptr;
+    };
+    next(figure.width);
+    next(figure.height);
+    for (std::size_t v = 0; v < figure.at.size(); ++v) {
+        next(figure.at[v].x);
+        next(figure.at[v].y);
+        next(figure.size[v].x);
+        next(figure.size[v].y);
+    }
     for (Route& route : figure.routes) {
         std::size_t count = 0;
-        text >> count;
-        route.assign(text ? count : 0, Point{});
-        for (Point& p : route) text >> p.x >> p.y;
+        next(count);
+        route.assign(whole ? count : 0, Point{});
+        for (Point& p : route) {
+            next(p.x);
+            next(p.y);
+        }
     }
-    return !text.fail();
+    return whole;
 }
 
 // An edge over a vertex, vertices over one another, opposite edges drawn as
