@@ -867,6 +867,7 @@ TEST(Children, NoneOutlivesTheProgram) {
 // most routings are killed, one of them crashes on this graph, and at 60
 // the rows are passed over.
 TEST(Children, NoneIsLeftOnceTheProgramHasEnded) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): prctl's only form
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const Scratch scratch;
     for (const std::string& graph :
@@ -880,6 +881,7 @@ TEST(Children, NoneIsLeftOnceTheProgramHasEnded) {
             EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a process was left";
             EXPECT_EQ(errno, ECHILD);
         }
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): prctl's only form
     static_cast<void>(prctl(PR_SET_CHILD_SUBREAPER, 0));
 }
 
