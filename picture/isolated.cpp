@@ -372,8 +372,9 @@ void Isolated::collect(std::size_t which, bool block) {
             for (const std::unique_ptr<Child>& child : children) child->deadline = now;
             continue;
         }
+        // Not from a child whose result was just taken: its pipes are closed.
         for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i)
-            if (fds[i].revents != 0) owners[i]->readFrom(fds[i]);
+            if (fds[i].revents != 0 && !owners[i]->ended) owners[i]->readFrom(fds[i]);
         if (!block) return;
     }
 }
