@@ -75,7 +75,8 @@ public:
     // object, or by stop: it takes a millisecond or two that the caller
     // need not wait for.
     Attempt wait(std::size_t which);
-    // Whether the child numbered `which` has ended, without waiting for it.
+    // Whether the child numbered `which` has ended, or handed its result
+    // over, without waiting for it.
     bool ended(std::size_t which);
     // Kills the child numbered `which`, if it is still running, and waits
     // for its end: what it would make is no longer wanted.
