@@ -80,7 +80,9 @@ void compare(const char* name, const Dialogue& dialogue) {
     const picture::Graphviz graphviz;
     const picture::Budget budget{std::chrono::seconds(4), std::chrono::seconds(120),
                                  std::size_t{64} << 20};
-    const auto today = picture::layOut(graphviz, dialogue, picture::sizeOf(dialogue), budget);
+    picture::Isolated routings;
+    const auto today =
+        picture::layOut(graphviz, dialogue, picture::sizeOf(dialogue), budget, routings);
     Figure live = picture::placesFor(dialogue.vertexCount);
     picture::routeOnPlaces(live, dialogue);
     const auto row = [&](const std::string& which, const Figure& figure) {

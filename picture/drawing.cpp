@@ -96,7 +96,10 @@ std::optional<Reply> drawnInChild(const Format& format, const Dialogue& dialogue
         reply.status = Reply::Status::cannotRender;
         return reply;
     }
-    const std::optional<Layout> layout = layOut(graphviz, dialogue, size, routingBudget);
+    // Waited for once the drawing is made: the routings not kept end
+    // meanwhile.
+    Isolated routings;
+    const std::optional<Layout> layout = layOut(graphviz, dialogue, size, routingBudget, routings);
     if (!layout) return std::nullopt;
     std::optional<std::string> drawing;
     switch (format.kind) {
@@ -168,13 +171,14 @@ std::string draw(const Format& format, const Dialogue& dialogue, const std::stri
 #endif
     const GraphSize size = sizeOf(dialogue);
     const Budget budget = drawingBudget(size);
-    Attempt attempt = runIsolated(
+    drawing.drawer = std::make_unique<Isolated>();
+    Attempt attempt = drawing.drawer->wait(drawing.drawer->start(
         [&](std::string& bytes) {
             const std::optional<Reply> reply = drawnInChild(format, dialogue, name, print, size);
             if (reply) bytes = encoded(*reply);
             return reply.has_value();
         },
-        budget.clock, budget.memoryNeeded, budget.cpu);
+        budget.clock, budget.memoryNeeded, budget.cpu));
     std::optional<Reply> reply = attempt.outcome == Attempt::Outcome::done
                                      ? decoded(std::move(attempt.bytes))
                                      : std::nullopt;

@@ -7,9 +7,11 @@
 #ifndef PICTURE_DRAWING_H
 #define PICTURE_DRAWING_H
 
+#include <memory>
 #include <string>
 
 #include "formats.h"
+#include "isolated.h"
 #include "transcript.h"
 
 namespace picture {
@@ -19,6 +21,10 @@ namespace picture {
 struct Drawing {
     std::string bytes;
     std::string note;
+    // The child process that drew it, waited for when the drawing goes: it
+    // hands the drawing over before it exits, and its exit, which takes a
+    // millisecond or two, goes on while the drawing is written.
+    std::unique_ptr<Isolated> drawer;
 };
 
 // How a picture is printed: `dpi`, the resolution of a picture in pixels, 0

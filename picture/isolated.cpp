@@ -11,7 +11,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "descriptor.h"
@@ -28,6 +30,11 @@ const int outOfMemoryStatus = 72;
 
 // The most of a child's messages kept to look for the words below.
 const std::size_t maxMessages = 65536;
+
+// A result is handed over as its length, in these bytes, and then itself:
+// whole, it tells that the work is done before the child has exited, which
+// unmapping a process of Graphviz's size takes a millisecond or two to do.
+using Length = std::uint64_t;
 
 // The words Graphviz's allocators write before they end the process, and
 // GLib's when it cannot have a thread's stack, which under a limit on memory
@@ -136,6 +143,14 @@ public:
     }
 };
 
+// Writes `bytes` to `fd` as a result is handed over: its length, then itself.
+bool handOver(int fd, const std::string& bytes) {
+    const Length length = bytes.size();
+    std::array<char, sizeof length> head{};
+    std::memcpy(head.data(), &length, sizeof length);
+    return writeAll(fd, head.data(), head.size()) && writeAll(fd, bytes);
+}
+
 // The child's side: does the work and ends with its status, never returning.
 [[noreturn]] void runChild(const Work& work, std::chrono::seconds cpuLimit, pid_t parent,
                            Pipe& result, Pipe& messages) {
@@ -151,7 +166,7 @@ public:
     int status = failedStatus;
     try {
         std::string bytes;
-        if (work(bytes)) status = writeAll(result.writing(), bytes) ? doneStatus : failedStatus;
+        if (work(bytes)) status = handOver(result.writing(), bytes) ? doneStatus : failedStatus;
     } catch (const std::bad_alloc&) {
         status = outOfMemoryStatus;
     } catch (...) {
@@ -215,33 +230,44 @@ Attempt::Outcome outcomeOf(int status, const rusage& usage, bool inTime,
 
 }  // namespace
 
-// A child started, the reading ends of its pipes, and once it has ended, how.
+// A child started, the reading ends of its pipes, and once it has ended, or
+// handed its result over, how.
 struct Isolated::Child {
-    pid_t pid = -1;
+    pid_t pid = -1;  // until it has been waited for
     Pipe result;
     Pipe messages;
     std::chrono::steady_clock::time_point deadline;
     std::chrono::seconds cpuLimit{};
     std::size_t memoryNeeded = 0;
+    std::string head;  // the result's length, as far as it has come
     std::string said;
     bool ended = false;
     Attempt attempt;
 
-    // Waits for the child, which has closed its pipes or been killed, and
-    // gives its status.
+    // Waits for the child, if it was not waited for yet, and gives its
+    // status.
     int reap(rusage& usage) {
-        const int status = waitFor(pid, usage);
+        int status = 0;
+        if (pid > 0) status = waitFor(pid, usage);
+        pid = -1;
+        return status;
+    }
+    // Reads no more from the child: how it ended is known.
+    void close() {
         result.closeReading();
         messages.closeReading();
         ended = true;
-        return status;
     }
-    // Reaps the child and tells how it ended.
+    // Reaps the child, which has closed its pipes or been killed, and tells
+    // how it ended: one that exited as done without handing its result over
+    // whole did not end as the work does.
     void end(bool inTime) {
+        close();
         rusage usage{};
         const int status = reap(usage);
         attempt.outcome = outcomeOf(status, usage, inTime, cpuLimit, said, memoryNeeded);
-        if (attempt.outcome != Attempt::Outcome::done) attempt.bytes.clear();
+        if (attempt.outcome == Attempt::Outcome::done) attempt.outcome = Attempt::Outcome::crashed;
+        attempt.bytes.clear();
     }
     // Kills the child if it has run past its time on the clock at `now`;
     // otherwise adds its open pipes to `fds`, itself to `owners` for each,
@@ -261,15 +287,36 @@ struct Isolated::Child {
                 owners.push_back(this);
             }
     }
+    // Reads once from the result, its length first; takes it as done once
+    // it is whole, and leaves the child's exit to be waited for later.
+    void readResult(pollfd& fd) {
+        std::array<char, 65536> buffer{};
+        const ssize_t got = read(fd.fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) return;
+        if (got <= 0) {
+            fd.fd = -1;
+            return;
+        }
+        const auto count = static_cast<std::size_t>(got);
+        const std::size_t ofHead = std::min(sizeof(Length) - head.size(), count);
+        head.append(buffer.data(), ofHead);
+        attempt.bytes.append(buffer.data() + ofHead, count - ofHead);
+        if (head.size() < sizeof(Length)) return;
+        Length length = 0;
+        std::memcpy(&length, head.data(), sizeof length);
+        if (attempt.bytes.size() != length) return;
+        close();
+        attempt.outcome = Attempt::Outcome::done;
+    }
     // Reads once from its pipe `fd`, which is ready, and ends the child once
     // it has closed both.
     void readFrom(pollfd& fd) {
         const bool isResult = fd.fd == result.reading();
         if (isResult)
-            drain(fd, attempt.bytes, attempt.bytes.max_size());
+            readResult(fd);
         else
             drain(fd, said, maxMessages);
-        if (fd.fd >= 0) return;
+        if (ended || fd.fd >= 0) return;
         (isResult ? result : messages).closeReading();
         if (result.reading() < 0 && messages.reading() < 0) end(true);
     }
@@ -278,10 +325,14 @@ struct Isolated::Child {
 Isolated::Isolated() = default;
 
 Isolated::~Isolated() {
-    // All killed first, so that they end side by side.
+    // All killed first, so that they end side by side; one that has handed
+    // its result over is ending anyway.
     for (const std::unique_ptr<Child>& child : children)
-        if (!child->ended) kill(child->pid, SIGKILL);
-    for (std::size_t which = 0; which < children.size(); ++which) stop(which);
+        if (child->pid > 0) kill(child->pid, SIGKILL);
+    for (const std::unique_ptr<Child>& child : children) {
+        rusage usage{};
+        static_cast<void>(child->reap(usage));
+    }
 }
 
 std::size_t Isolated::start(const Work& work, std::chrono::milliseconds timeLimit,
@@ -321,8 +372,9 @@ void Isolated::collect(std::size_t which, bool block) {
             for (const std::unique_ptr<Child>& child : children) child->deadline = now;
             continue;
         }
+        // Not from a child whose result was just taken: its pipes are closed.
         for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i)
-            if (fds[i].revents != 0) owners[i]->readFrom(fds[i]);
+            if (fds[i].revents != 0 && !owners[i]->ended) owners[i]->readFrom(fds[i]);
         if (!block) return;
     }
 }
@@ -338,11 +390,16 @@ bool Isolated::ended(std::size_t which) {
 }
 
 void Isolated::stop(std::size_t which) {
+    abandon(which);
+    rusage usage{};
+    static_cast<void>(children[which]->reap(usage));
+}
+
+void Isolated::abandon(std::size_t which) {
     Child& child = *children[which];
     if (child.ended) return;
     kill(child.pid, SIGKILL);
-    rusage usage{};
-    static_cast<void>(child.reap(usage));
+    child.close();
     child.attempt = Attempt{};
 }
 

@@ -48,7 +48,8 @@ Attempt runIsolated(const Work& work, std::chrono::milliseconds timeLimit, std::
 // Pieces of work run side by side, each in a child process of its own with
 // the limits and the ends that runIsolated gives one. What every running
 // child writes is read while any is waited for, so that none stops on a full
-// pipe. A child still running when this object goes is killed.
+// pipe. A child still running when this object goes is killed, and every
+// child is waited for then, unless it was stopped before.
 class Isolated {
     struct Child;
     std::vector<std::unique_ptr<Child>> children;
@@ -68,14 +69,21 @@ public:
     // number: how many were started before it.
     std::size_t start(const Work& work, std::chrono::milliseconds timeLimit,
                       std::size_t memoryNeeded, std::chrono::seconds cpuLimit = {});
-    // Waits for the child numbered `which` to end, and hands back how it
-    // ended and what it made, once.
+    // Waits for the child numbered `which` to end, or to hand over what it
+    // made whole, and hands back how it ended and what it made, once. The
+    // exit of a child that handed its result over is waited for with this
+    // object, or by stop: it takes a millisecond or two that the caller
+    // need not wait for.
     Attempt wait(std::size_t which);
-    // Whether the child numbered `which` has ended, without waiting for it.
+    // Whether the child numbered `which` has ended, or handed its result
+    // over, without waiting for it.
     bool ended(std::size_t which);
-    // Kills the child numbered `which`, if it is still running: what it
-    // would make is no longer wanted.
+    // Kills the child numbered `which`, if it is still running, and waits
+    // for its end: what it would make is no longer wanted.
     void stop(std::size_t which);
+    // Kills the child numbered `which`, if it is still running, as stop
+    // does, but leaves its end to be waited for with this object or by stop.
+    void abandon(std::size_t which);
     // How many children have not ended yet.
     std::size_t running() const;
 };

@@ -690,14 +690,15 @@ struct Routed {
 // process of its own that counts the faults of its routing too: at 60
 // vertices and 150 edges that takes half as long as the routing. Each is
 // started once the ones before it are and a processor is free, or once it
-// is wanted; a child still running when this object goes is killed.
+// is wanted; a child still running when this object goes is killed, and left
+// to be waited for with `children`, so that the drawing goes on meanwhile.
 class Routings {
     const Graphviz& graphviz;
     const std::vector<Engine>& engines;
     const Dialogue& dialogue;
     const std::vector<Ends>& ends;
     Budget budget;
-    Isolated children;
+    Isolated& children;
     std::vector<std::size_t> child;  // by engine, once started
     std::size_t started = 0;         // engines started, or passed over
     std::size_t atOnce = processors();
@@ -715,8 +716,19 @@ class Routings {
 
 public:
     Routings(const Graphviz& gv, const std::vector<Engine>& en, const Dialogue& d,
-             const std::vector<Ends>& ed, Budget b)
-        : graphviz(gv), engines(en), dialogue(d), ends(ed), budget(b), child(en.size()) {}
+             const std::vector<Ends>& ed, Budget b, Isolated& c)
+        : graphviz(gv),
+          engines(en),
+          dialogue(d),
+          ends(ed),
+          budget(b),
+          children(c),
+          child(en.size()) {}
+    ~Routings() {
+        for (std::size_t e = 0; e < started; ++e) children.abandon(child[e]);
+    }
+    Routings(const Routings&) = delete;
+    Routings& operator=(const Routings&) = delete;
 
     // The routing by engine `e`, started now if it was not, with the next
     // ones while it runs and processors are free; nothing, and how the
@@ -742,7 +754,7 @@ public:
     // Passes over engine `e`: started on a processor that was free, it is no
     // longer wanted.
     void pass(std::size_t e) {
-        if (e < started) children.stop(child[e]);
+        if (e < started) children.abandon(child[e]);
         started = std::max(started, e + 1);
     }
 };
@@ -779,7 +791,7 @@ int faultCount(const Figure& figure, const Dialogue& dialogue) {
 GraphSize sizeOf(const Dialogue& dialogue) { return {dialogue.vertexCount, addedCount(dialogue)}; }
 
 std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue, GraphSize size,
-                             Budget routing) {
+                             Budget routing, Isolated& children) {
     // Of the routings, the fewest faults, then the largest in the pane.
     const std::vector<Engine> engines = routers(size);
     const std::vector<Ends> ends = endsOf(dialogue);
@@ -792,7 +804,7 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
     if (!ready) failure = Attempt::Outcome::notStarted;
     // Taken in order, so that the same one is chosen as if they ran one
     // after another.
-    Routings routings(graphviz, engines, dialogue, ends, routing);
+    Routings routings(graphviz, engines, dialogue, ends, routing, children);
     for (std::size_t e = 0; ready && e < engines.size(); ++e) {
         const bool sound = best && fewest == 0;
         if ((engines[e].onlyAfterFaults && sound) ||
@@ -811,7 +823,8 @@ std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue,
             best = routed->layout;
             fewest = routed->faults;
         }
-        // The routings still running are killed with `routings`.
+        // The routings still running are killed with `routings`, and waited
+        // for with `children`.
         if (fewest == 0 && filled(*best) >= enough) break;
     }
     if (best) return best;

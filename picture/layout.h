@@ -43,20 +43,24 @@ struct Budget {
     std::size_t memoryNeeded;
 };
 
-// Places the vertices of the graph after the dialogue's last pair, of `size`,
-// and routes its edges around them where that can be done in time. Each
-// engine that routes is tried in a child process of its own, within
-// `routing`, so that a crash or a hang in Graphviz costs only that attempt. Of the routings, the
-// one with the fewest faults (an edge over a vertex it does not join, vertices overlapping,
-// opposite edges drawn as one) and then the one drawn largest in the page's pane is kept. Larger
-// graphs, or a graph that no engine could route, get straight edges between places that a
-// force-directed engine chose. Nothing when Graphviz could not place the vertices.
 // How large the figure is drawn in the page's pane on a screen of 1024x768:
 // CSS pixels to a point.
 double paneScale(const Figure& figure);
 
+// Places the vertices of the graph after the dialogue's last pair, of `size`,
+// and routes its edges around them where that can be done in time. Each
+// engine that routes is tried in a child process of its own, one of
+// `children`, within `routing`, so that a crash or a hang in Graphviz costs
+// only that attempt; those no longer wanted once a routing is kept are
+// killed, and waited for with `children`, so that the caller draws
+// meanwhile. Of the routings, the one with the fewest faults (an edge over a
+// vertex it does not join, vertices overlapping, opposite edges drawn as one)
+// and then the one drawn largest in the page's pane is kept. Larger graphs,
+// or a graph that no engine could route, get straight edges between places
+// that a force-directed engine chose. Nothing when Graphviz could not place
+// the vertices.
 std::optional<Layout> layOut(const Graphviz& graphviz, const Dialogue& dialogue, GraphSize size,
-                             Budget routing);
+                             Budget routing, Isolated& children);
 
 // What went wrong in a routing attempt, as a note says it: "crashed", "ran out of time".
 std::string failureOf(Attempt::Outcome outcome);

@@ -4,11 +4,13 @@
 // write.
 #include <graphviz/cgraph.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -899,5 +901,29 @@ TEST(LiveModule, WithoutItTheLiveViewSaysSoInOneLine) {
     EXPECT_EQ(svg.out.rfind("<?xml", 0), 0U);
 }
 #endif
+
+// graph-picture waits for its drawing child, and the drawing child for the
+// routings that it killed, before each ends, so that none is handed over to
+// the process that takes in orphans, here the test itself: at 10 vertices
+// most routings are killed, one of them crashes on this graph, and at 60
+// the rows are passed over.
+TEST(Children, NoneIsLeftOnceTheProgramHasEnded) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): prctl's only form
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const Scratch scratch;
+    for (const std::string& graph :
+         {std::string("10 0 1 1 2 2 3 3 4 4 5 5 6 6 7 7 8 8 9 9 0 0 5 -1 -1"),
+          std::string(crashesARouter), ringWithChords(60, 11)})
+        for (const char* format : {"svg", "html"}) {
+            SCOPED_TRACE(graph.substr(0, 12) + " " + format);
+            EXPECT_EQ(
+                scratch.picture(std::string("-f ") + format, scratch.transcript(graph)).status, 0);
+            errno = 0;
+            EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a process was left";
+            EXPECT_EQ(errno, ECHILD);
+        }
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): prctl's only form
+    static_cast<void>(prctl(PR_SET_CHILD_SUBREAPER, 0));
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +83,30 @@ TEST(Isolated, HandsBackMoreThanAPipeHolds) {
         10s, 0);
     ASSERT_EQ(attempt.outcome, Outcome::done);
     EXPECT_EQ(attempt.bytes, big);
+}
+
+// A result is taken once it is whole, before the child has exited: a process
+// that the work started, with a copy of the child's pipes, holds up neither
+// the result nor the caller.
+TEST(Isolated, HandsTheResultBackOnceItIsWhole) {
+    std::array<int, 2> held{};
+    ASSERT_EQ(pipe(held.data()), 0);
+    const Attempt attempt = runIsolated(
+        [&held](std::string& bytes) {
+            if (fork() == 0) {
+                // Until the test closes its end.
+                close(held[1]);
+                char c = 0;
+                _exit(static_cast<int>(read(held[0], &c, 1)));
+            }
+            bytes = "drawn";
+            return true;
+        },
+        2s, 0);
+    close(held[0]);
+    close(held[1]);
+    EXPECT_EQ(attempt.outcome, Outcome::done);
+    EXPECT_EQ(attempt.bytes, "drawn");
 }
 
 TEST(Isolated, ASilentDeathIsMemoryWhenMemoryIsShortHereToo) {
@@ -298,6 +323,53 @@ TEST(IsolatedSideBySide, NoneOutlivesItsStopOrItsObject) {
     EXPECT_EQ(errno, ESRCH) << "killed and waited for with its object";
     close(pids[0]);
     close(pids[1]);
+}
+
+// Whether `pid` is no child of this process's, running or a zombie: it was
+// waited for.
+bool waitedFor(pid_t pid) {
+    errno = 0;
+    return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// A child that handed its result over exits by itself, and one abandoned is
+// killed at once; both are waited for with their object, or by stop, so that
+// none is left a zombie.
+TEST(IsolatedSideBySide, EveryChildIsWaitedForInTheEnd) {
+    const auto ownPid = [](std::string& bytes) { return (bytes = std::to_string(getpid()), true); };
+    std::array<int, 2> said{};
+    ASSERT_EQ(pipe(said.data()), 0);
+    const auto sleeper = [&said](std::string&) {
+        const pid_t self = getpid();
+        static_cast<void>(write(said[1], &self, sizeof self));
+        std::this_thread::sleep_for(60s);
+        return true;
+    };
+    pid_t done = 0;
+    pid_t abandoned = 0;
+    {
+        picture::Isolated children;
+        const std::size_t stopped = children.start(ownPid, 10s, 0);
+        const std::size_t left = children.start(sleeper, 60s, 0);
+        const Attempt first = children.wait(children.start(ownPid, 10s, 0));
+        ASSERT_EQ(first.outcome, Outcome::done);
+        done = std::stoi(first.bytes);
+        const Attempt second = children.wait(stopped);
+        ASSERT_EQ(second.outcome, Outcome::done);
+        children.stop(stopped);
+        EXPECT_TRUE(waitedFor(std::stoi(second.bytes))) << "waited for by stop";
+        ASSERT_EQ(read(said[0], &abandoned, sizeof abandoned),
+                  static_cast<ssize_t>(sizeof abandoned));
+        children.abandon(left);
+        EXPECT_EQ(children.running(), 0U);
+        siginfo_t end{};
+        ASSERT_EQ(waitid(P_PID, static_cast<id_t>(abandoned), &end, WEXITED | WNOWAIT), 0);
+        EXPECT_EQ(end.si_code, CLD_KILLED) << "killed, and left to be waited for";
+    }
+    EXPECT_TRUE(waitedFor(done)) << "waited for with its object";
+    EXPECT_TRUE(waitedFor(abandoned)) << "waited for with its object";
+    close(said[0]);
+    close(said[1]);
 }
 
 }  // namespace
