@@ -732,11 +732,15 @@ public:
 
     // The routing by engine `e`, started now if it was not, with the next
     // ones while it runs and processors are free; nothing, and how the
-    // attempt ended in `outcome`, when it made none.
+    // attempt ended in `outcome`, when it made none. Those tried only at
+    // times are started only once wanted: at 60 vertices the rows, started
+    // beside neato's places and then passed over, took a quarter of a run's
+    // processor time for nothing.
     std::optional<Routed> take(std::size_t e, Attempt::Outcome& outcome) {
         for (; started < engines.size() &&
                (started <= e || (children.running() < atOnce && !children.ended(child[e]) &&
-                                 !engines[started].onlyAfterFaults));
+                                 !engines[started].onlyAfterFaults &&
+                                 !engines[started].onlyWhenSmall));
              ++started)
             start(started);
         const Attempt attempt = children.wait(child[e]);
