@@ -169,11 +169,15 @@ std::optional<std::string> encoded(int width, int height, int type, const Rows& 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     std::optional<std::string> bytes;
+    bool full = false;
     if (info != nullptr) {
         Sink sink;
         if (writePng(png, info, width, height, type, rowAt, &sink)) bytes = std::move(sink.bytes);
+        full = sink.full;
     }
     png_destroy_write_struct(&png, &info);
+    // Out of memory, said as it is everywhere else, not as a drawing that failed.
+    if (full) throw std::bad_alloc();
     return bytes;
 }
 
@@ -338,27 +342,13 @@ std::optional<std::string> wholePng(const Graphviz& graphviz, const Cgraph& g, i
     return encoded({wordsOf(page), width, height, stride / 4});
 }
 
-}  // namespace
-
-std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g) {
-    // The page as Graphviz's device reckons it: the drawing's box and its
-    // pad on every side, at the graph's dots an inch, rounded to pixels.
-    const boxf box = GD_bb(g.get());
-    const double pad = std::stod(Cgraph::valueOf(g.get(), "pad")) * pointsPerInch;
-    const double dpi = GD_drawing(g.get())->dpi;
-    const auto pixels = [pad, dpi](double points) {
-        return static_cast<int>(std::lround((points + 2 * pad) * dpi / pointsPerInch));
-    };
-    const int width = pixels(box.UR.x - box.LL.x);
-    const int height = pixels(box.UR.y - box.LL.y);
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    if (width <= 0 || height <= 0 || stride <= 0) return std::nullopt;
+// The png of g's page drawn in bands of `rows` rows; nothing where Graphviz
+// or cairo could not draw it, or, with `colour` set, where the page has
+// colour, to be drawn whole once the bands' memory is free: a band holds
+// only its own rows.
+std::optional<std::string> bandedPng(const Graphviz& graphviz, const Cgraph& g, int width,
+                                     int height, int stride, int rows, bool& colour) {
     const std::size_t rowBytes = static_cast<std::size_t>(stride);
-    // A graph drawn again for every band, cut to it, up to classroom sizes;
-    // a larger one's drawing costs more than its pixels, and is drawn once.
-    const bool banded = agnnodes(g.get()) + agnedges(g.get()) <= bandedObjects;
-    const int rows = banded ? static_cast<int>(bandBytes / rowBytes) : height;
-    if (rows >= height || rows < 1) return wholePng(graphviz, g, width, height, stride);
     const Zeroed band(rowBytes * static_cast<std::size_t>(rows));
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     Greys greys{width, Zeroed(count), Zeroed(count)};
@@ -381,9 +371,10 @@ std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g
     for (const int top : tops) {
         const std::optional<Channels> channels = added(top);
         if (!channels) return std::nullopt;
-        // Colour anywhere makes the png a colour one, of the page drawn
-        // whole: a band holds only its own rows.
-        if (channels->colour) return wholePng(graphviz, g, width, height, stride);
+        if (channels->colour) {
+            colour = true;
+            return std::nullopt;
+        }
         // Translucent inside the page: the rows written so far are of the
         // wrong colour type, and all are written again at the end.
         if (writer && channels->alpha && !alpha) writer.reset();
@@ -400,6 +391,33 @@ std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g
     }
     if (writer) return writer->png(height);
     return encoded(greys, height, alpha, [](int /*y*/) { return true; });
+}
+
+}  // namespace
+
+std::optional<std::string> renderedPng(const Graphviz& graphviz, const Cgraph& g) {
+    // The page as Graphviz's device reckons it: the drawing's box and its
+    // pad on every side, at the graph's dots an inch, rounded to pixels.
+    const boxf box = GD_bb(g.get());
+    const double pad = std::stod(Cgraph::valueOf(g.get(), "pad")) * pointsPerInch;
+    const double dpi = GD_drawing(g.get())->dpi;
+    const auto pixels = [pad, dpi](double points) {
+        return static_cast<int>(std::lround((points + 2 * pad) * dpi / pointsPerInch));
+    };
+    const int width = pixels(box.UR.x - box.LL.x);
+    const int height = pixels(box.UR.y - box.LL.y);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride <= 0) return std::nullopt;
+    // A graph drawn again for every band, cut to it, up to classroom sizes;
+    // a larger one's drawing costs more than its pixels, and is drawn once.
+    const bool banded = agnnodes(g.get()) + agnedges(g.get()) <= bandedObjects;
+    const int rows =
+        banded ? static_cast<int>(bandBytes / static_cast<std::size_t>(stride)) : height;
+    if (rows >= height || rows < 1) return wholePng(graphviz, g, width, height, stride);
+    bool colour = false;
+    std::optional<std::string> png = bandedPng(graphviz, g, width, height, stride, rows, colour);
+    if (colour) return wholePng(graphviz, g, width, height, stride);
+    return png;
 }
 
 }  // namespace picture

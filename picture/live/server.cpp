@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <thread>
 #include <utility>
 
@@ -199,7 +198,8 @@ LiveServer* makeServer(ServedSession& session, const std::string& secret,
 
 }  // namespace picture
 
-// The one symbol that the module exports: its build hides every other.
+// The one symbol of the module's own that it exports: its build hides every
+// other that it defines (the standard library's templates keep their own).
 extern "C" __attribute__((visibility("default")))
 const picture::LiveServerModule graph_picture_live_module{picture::liveServerInterface,
                                                           &picture::makeServer};

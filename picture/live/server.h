@@ -6,9 +6,10 @@
 // The server is a module of its own, which a live run loads (module.h):
 // cpp-httplib, and the OpenSSL, brotli and zlib that it brings, would
 // otherwise be loaded and started by every run. This header is all that the
-// module and graph-picture share; each calls the other through virtual
-// functions alone, so that graph-picture exports nothing and takes one
-// symbol of the module's, its table, by name.
+// module and graph-picture share: graph-picture takes one symbol of the
+// module's by name, its table, whose function makes the server, and from
+// then on each calls the other through virtual functions alone, so that
+// graph-picture exports nothing.
 #ifndef PICTURE_LIVE_SERVER_H
 #define PICTURE_LIVE_SERVER_H
 
