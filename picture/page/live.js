@@ -49,15 +49,19 @@ const Live = ((Steps) => {
   // wait, counted beyond the step asked, for the viewer's steps forward.
   function makeFollower() {
     // The step beyond which steps count as new: the newest when the viewer
-    // stepped back, or the furthest step asked since; null while following.
+    // stepped back, or the furthest step asked or shown since one was asked;
+    // null while following.
     let left = null;
+    let asking = false; // whether `left` is where a question led
     return {
       // Step k is shown, the newest step being `lastStep`, and step `asked`
       // asked (null while none is).
       shown(k, lastStep, asked = null) {
         if ((asked ?? k) === lastStep) left = null;
-        else if (asked !== null) left = Math.max(left ?? asked, asked);
-        else if (left === null) left = lastStep;
+        else if (asked !== null) [left, asking] = [Math.max(left ?? asked, asked), true];
+        else if (left === null) [left, asking] = [lastStep, false];
+        // A step that asks nothing, shown past the one asked, has been seen.
+        else if (asking) left = Math.max(left, k);
       },
       // What to show once the newest step went from `before` to `lastStep`,
       // step k being shown and step `asked` asked: { step, asked }, where

@@ -90,6 +90,12 @@ const PREDICTS = [
     then: [[2, 3, 1], [3, null, 1], [4, null, 0], [6, null, 0]],
   },
   {
+    name: "a step that asks nothing, shown past the one asked, is no longer counted",
+    silent: [2],
+    moves: [["arrive", 3], ["shown", 1], ["shown", 2], ["shown", 2, 3]],
+    then: [[0, 1, 2], [1, null, 2], [2, null, 1], [2, 3, 0]],
+  },
+  {
     name: "a jump to the newest leaves the question, and follows from there",
     moves: [["arrive", 1], ["arrive", 3], ["shown", 3], ["arrive", 4]],
     then: [[0, 1, 0], [0, 1, 2], [3, null, 0], [3, 4, 0]],
