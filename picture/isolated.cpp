@@ -176,17 +176,26 @@ bool handOver(int fd, const std::string& bytes) {
     _exit(status);
 }
 
-// Reads once from a ready pipe into `into`, keeping at most `cap` bytes;
-// marks the pipe done once the child has closed it, or died.
-void drain(pollfd& fd, std::string& into, std::size_t cap) {
-    std::array<char, 65536> buffer{};
+using Buffer = std::array<char, 65536>;
+
+// Reads once from a ready pipe into `buffer`: how many bytes came, none
+// where the read was interrupted; marks the pipe done once the child has
+// closed it, or died.
+std::size_t readReady(pollfd& fd, Buffer& buffer) {
     const ssize_t got = read(fd.fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) return;
+    if (got < 0 && errno == EINTR) return 0;
     if (got <= 0) {
         fd.fd = -1;
-        return;
+        return 0;
     }
-    if (into.size() < cap) into.append(buffer.data(), static_cast<std::size_t>(got));
+    return static_cast<std::size_t>(got);
+}
+
+// Reads once from a ready pipe into `into`, keeping at most `cap` bytes.
+void drain(pollfd& fd, std::string& into, std::size_t cap) {
+    Buffer buffer{};
+    const std::size_t got = readReady(fd, buffer);
+    if (into.size() < cap) into.append(buffer.data(), got);
 }
 
 // The child's status once it has ended, and the processor time it used.
@@ -290,14 +299,9 @@ struct Isolated::Child {
     // Reads once from the result, its length first; takes it as done once
     // it is whole, and leaves the child's exit to be waited for later.
     void readResult(pollfd& fd) {
-        std::array<char, 65536> buffer{};
-        const ssize_t got = read(fd.fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) return;
-        if (got <= 0) {
-            fd.fd = -1;
-            return;
-        }
-        const auto count = static_cast<std::size_t>(got);
+        Buffer buffer{};
+        const std::size_t count = readReady(fd, buffer);
+        if (count == 0) return;
         const std::size_t ofHead = std::min(sizeof(Length) - head.size(), count);
         head.append(buffer.data(), ofHead);
         attempt.bytes.append(buffer.data() + ofHead, count - ofHead);
