@@ -738,9 +738,9 @@ public:
     // processor time for nothing.
     std::optional<Routed> take(std::size_t e, Attempt::Outcome& outcome) {
         for (; started < engines.size() &&
-               (started <= e || (children.running() < atOnce && !children.ended(child[e]) &&
-                                 !engines[started].onlyAfterFaults &&
-                                 !engines[started].onlyWhenSmall));
+               (started <= e ||
+                (children.running() < atOnce && !children.ended(child[e]) &&
+                 !engines[started].onlyAfterFaults && !engines[started].onlyWhenSmall));
              ++started)
             start(started);
         const Attempt attempt = children.wait(child[e]);
