@@ -393,12 +393,7 @@ public:
         // A curve stays within the box of its control points: the obstacles
         // whose boxes lie beyond it, most of them, are not tried point by
         // point. A point to spare for rounding.
-        Point low = route.front();
-        Point high = low;
-        for (const Point& p : route) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-        }
+        const auto [low, high] = boundsOf(route.data(), route.size());
         std::vector<const Obstacle*> nearby;
         for (std::size_t v = 0; v < near.size(); ++v) {
             const Obstacle& o = near.of(v);
@@ -438,12 +433,7 @@ private:
     // Graphviz's curves through the path's lines, kept off every obstacle but
     // those of its ends and within the frame.
     Route smoothed(const std::vector<Point>& path, std::size_t from, std::size_t to) const {
-        Point low = path.front();
-        Point high = low;
-        for (const Point& p : path) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-        }
+        const auto [low, high] = boundsOf(path.data(), path.size());
         std::vector<Pedge_t> barriers;
         const auto add = [&barriers](const std::vector<Point>& round) {
             for (std::size_t i = 0; i < round.size(); ++i) {
@@ -553,12 +543,9 @@ Figure placesFor(int vertexCount) {
                             -static_cast<double>(row) * pitch.y};
         }
     }
-    Point low{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    Point high = times(low, -1);
-    for (const Point& p : figure.at) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-    }
+    const Bounds bounds = boundsOf(figure.at.data(), figure.at.size());
+    const Point low = bounds.low;
+    const Point high = bounds.high;
     const Point border = plus(times(rules.vertexSize, 0.5), {routeFrameMargin, routeFrameMargin});
     std::transform(figure.at.begin(), figure.at.end(), figure.at.begin(),
                    [low, border](Point p) { return plus(minus(p, low), border); });

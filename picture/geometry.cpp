@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -244,6 +245,16 @@ bool spread(std::vector<End>& round, const Outline& outline, double gap, double 
 
 }  // namespace
 
+Bounds boundsOf(const Point* first, std::size_t count) {
+    const double far = std::numeric_limits<double>::infinity();
+    Bounds bounds{{far, far}, {-far, -far}};
+    for (const Point* p = first; p != first + count; ++p) {
+        bounds.low = {std::min(bounds.low.x, p->x), std::min(bounds.low.y, p->y)};
+        bounds.high = {std::max(bounds.high.x, p->x), std::max(bounds.high.y, p->y)};
+    }
+    return bounds;
+}
+
 void spreadEnds(Figure& figure, const std::vector<Ends>& ends, double gap, double mixedShare,
                 int only) {
     const double mixed = mixedShare * gap;
@@ -325,12 +336,7 @@ int crossings(const Figure& figure, const std::vector<Ends>& ends) {
             // A piece lies within the box of its control points: a vertex
             // whose box, grown by the clearance, that box misses, as most
             // do, is passed over, with a point to spare for rounding.
-            Point low = route[i];
-            Point high = low;
-            for (std::size_t j = i + 1; j <= i + 3; ++j) {
-                low = {std::min(low.x, route[j].x), std::min(low.y, route[j].y)};
-                high = {std::max(high.x, route[j].x), std::max(high.y, route[j].y)};
-            }
+            const auto [low, high] = boundsOf(&route[i], 4);
             nearby.clear();
             for (std::size_t v = 0; v < figure.at.size(); ++v) {
                 if (over[v] || static_cast<int>(v) == ends[k].from ||

@@ -5,6 +5,7 @@
 #ifndef PICTURE_GEOMETRY_H
 #define PICTURE_GEOMETRY_H
 
+#include <cstddef>
 #include <vector>
 
 namespace picture {
@@ -18,6 +19,16 @@ struct Point {
 // An edge's path as cubic Bezier pieces: its first point, then three more for
 // each piece. Empty where the edge is drawn straight.
 using Route = std::vector<Point>;
+
+// The least box that holds some points: a curve stays within the box of its
+// control points, which is how most tests of a route against a vertex end.
+struct Bounds {
+    Point low, high;
+};
+
+// The bounds of the `count` points from `first` on; for no point, a box
+// that holds nothing, low at infinity and high below every point.
+Bounds boundsOf(const Point* first, std::size_t count);
 
 // The vertices that an edge joins, by id.
 struct Ends {
